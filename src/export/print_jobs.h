@@ -1,18 +1,16 @@
 #pragma once
 // Where print jobs go. The program's print commands hand their pages over here; the
-// choice of device is made once, at start: the current printer (with the report engine's
-// own output dialogs: preview, printer, PDF file), or PDF files in a folder (--print-to),
-// named after each job's title, with no dialog at all.
+// choice of device is made once, at start: the current printer (with the report's own
+// output dialogs where the front end has them: preview, printer, PDF file), or PDF files
+// in a folder (--print-to), named after each job's title, with no dialog at all. Each
+// front end implements it.
 
-#include <QPageLayout>
-#include <QString>
-
+#include <array>
 #include <functional>
-#include <memory>
 #include <stdexcept>
+#include <string>
 
-class QPrinter;
-class QWidget;
+#include "draw/canvas.h"
 
 namespace kelvatrix {
 
@@ -25,29 +23,34 @@ class PrintError : public std::runtime_error {
 struct PrintedJob {
   bool printed = false;  // false: the operator cancelled
   int pages = 0;
-  QString destination;  // the printer's name, or the file written
+  std::string destination;  // the printer's name, or the file written
+};
+
+// The paper of a job.
+struct PageSetup {
+  enum class Paper { A3, A4, A5, Letter, Legal };
+  Paper paper = Paper::A4;
+  bool landscape = false;
+  std::array<double, 4> marginsMm{};  // left, top, right, bottom
 };
 
 class PrintJobs {
  public:
-  // Paints every page of a job on the printer it is given; returns the number of pages.
-  using Render = std::function<int(QPrinter&)>;
+  // Paints every page of a job; returns the number of pages (0: the printer could not be
+  // used).
+  using Render = std::function<int(PageCanvas&)>;
 
   virtual ~PrintJobs() = default;
-  // A report laid out on `layout`. Where it goes is the operator's choice in the print
-  // dialogs, except where the jobs go to files or dialogs are off.
-  virtual PrintedJob PrintReport(const QString& title, const QPageLayout& layout,
-                                 const Render& render) = 0;
-  // A job on the current printer without a dialog, with the printer turned to
-  // `orientation` for this job only: its orientation is restored, also when printing fails.
-  virtual PrintedJob PrintPage(const QString& title, QPageLayout::Orientation orientation,
-                               const Render& render) = 0;
+  // A report on `setup`'s paper, the canvas's origin at the margins' top left. Where it
+  // goes is the operator's choice in the print dialogs, except where the jobs go to files
+  // or dialogs are off.
+  virtual PrintedJob PrintReport(const std::string& title, const PageSetup& setup, const Render& render) = 0;
+  // A job on the current printer's paper without a dialog, turned landscape or portrait for
+  // this job only, the canvas covering the whole sheet.
+  virtual PrintedJob PrintPage(const std::string& title, bool landscape, const Render& render) = 0;
 };
 
-// The current printer. With `dialogs`, a report opens the print preview, from which the
-// operator prints it or saves it as PDF; without (--batch), it goes straight to the printer.
-std::unique_ptr<PrintJobs> MakePrinterJobs(QWidget* owner, bool dialogs);
-// PDF files in `directory`, "<title>.pdf" each.
-std::unique_ptr<PrintJobs> MakePdfJobs(const QString& directory);
+// A title made fit for a file name: characters no file name can hold become "_".
+std::string PrintFileName(const std::string& title);
 
 }  // namespace kelvatrix

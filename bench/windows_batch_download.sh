@@ -14,7 +14,7 @@ trap 'rm -rf "$work"' EXIT
 
 "$(dirname "$(realpath "$0")")/meter_run_file.sh" "$readings" > "$work/run.txt"
 printf '[kelvatrix]\nDriver=%s\nDatabase=%s/kelvatrix.db\nJournalMode=WAL\nSyncPragma=NORMAL\n' \
-  "$(ls /usr/lib/*/odbc/libsqlite3odbc.so | head -n 1)" "$work" > "$work/odbc.ini"
+  /usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so "$work" > "$work/odbc.ini"
 
 cd "$work"
 export ODBCINI=$work/odbc.ini WINEDEBUG=-all

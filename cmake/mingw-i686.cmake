@@ -12,3 +12,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 # Self-contained programs: no MinGW runtime DLLs to find under Wine.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 set(CMAKE_CROSSCOMPILING_EMULATOR wine)  # /usr/bin/wine picks the 32-bit loader
+# Doubles in SSE2 registers, as on 64-bit Windows: the x87 unit's 80-bit intermediates gave
+# results a last bit apart from the 64-bit program's (a clipped chart line ended at
+# 9.999999999999998 instead of 10). Windows' own stack is aligned to 4 bytes only: functions
+# that keep SSE values on it realign it.
+set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse -mstackrealign")
+set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse -mstackrealign")

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Configures and builds one flavour of the program and its tests; the build's progress
 # goes to standard error, the build folder is printed last on standard output.
-#   scripts/build.sh [plain|asan|tsan] [--program] [extra cmake arguments...]
+#   scripts/build.sh [plain|asan|tsan|windows32|windows64] [--program] [extra cmake arguments...]
+# windows32 and windows64 are the mingw-w64 cross builds (the Qt-free libraries, their
+# tests and kelvatrix.exe).
 # --program builds the program alone (a build folder made this way has no tests until a
 # build without it).
 set -euo pipefail
@@ -19,15 +21,21 @@ case "$flavour" in
   plain) dir=build;      sanitize="" ;;
   asan)  dir=build-asan; sanitize=address ;;
   tsan)  dir=build-tsan; sanitize=thread ;;
-  *) echo "unknown build flavour '$flavour' (plain, asan or tsan)" >&2; exit 2 ;;
+  windows32) dir=build-windows32; sanitize="" ;;
+  windows64) dir=build-windows64; sanitize="" ;;
+  *) echo "unknown build flavour '$flavour' (plain, asan, tsan, windows32 or windows64)" >&2; exit 2 ;;
+esac
+case "$flavour" in
+  windows32) configure+=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" -DKELVATRIX_WITH_QT=OFF) ;;
+  windows64) configure+=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake" -DKELVATRIX_WITH_QT=OFF) ;;
 esac
 
 # The program alone needs no test packages: a new build folder for it leaves the tests
 # out; one that has them keeps them.
 if [ ${#target[@]} -gt 0 ]; then
-  [ -f "$root/$dir/CMakeCache.txt" ] || configure=(-DKELVATRIX_BUILD_TESTS=OFF)
+  [ -f "$root/$dir/CMakeCache.txt" ] || configure+=(-DKELVATRIX_BUILD_TESTS=OFF)
 else
-  configure=(-DKELVATRIX_BUILD_TESTS=ON)
+  configure+=(-DKELVATRIX_BUILD_TESTS=ON)
 fi
 
 echo "Configuring $root/$dir" >&2

@@ -25,7 +25,7 @@ printf '%s\n' "${listed[@]}" > "$work/listed"
 dpkg-query -W -f='${Package}\t${Essential}\t${Priority}\t${Pre-Depends}, ${Depends}\t${Provides}\n' |
   awk -F'\t' -v listedFile="$work/listed" '
     function bare(name) { sub(/\(.*/, "", name); gsub(/[ \t]/, "", name); sub(/:.*/, "", name); return name }
-    BEGIN { while ((getline line < listedFile) > 0) if (line != "") seed[line] = 1 }
+    BEGIN { while ((getline line < listedFile) > 0) if (line != "") seed[bare(line)] = 1 }
     {
       installed[$1] = 1; depends[$1] = $4
       if ($2 == "yes" || $3 == "required") seed[$1] = 1

@@ -41,6 +41,10 @@ test_packages=(
   dpkg-dev lintian wixl msitools
   # the kernel HID stage: a guest with Debian's kernel, busybox, and udev to check the rule
   qemu-system-x86 linux-image-amd64 busybox-static cpio xz-utils zstd kmod udev util-linux
+  # and in that guest, whose kernel runs 32-bit programs, the 32-bit Windows program: 32-bit
+  # Wine, and the 32-bit ODBC driver manager and SQLite driver its odbc32 hands calls to
+  # (the driver loads libodbcinst itself, to read its data source's entries)
+  wine32:i386 libodbc2:i386 libodbcinst2:i386 libsqliteodbc:i386
 )
 packages=("${program_packages[@]}" "${test_packages[@]}")
 
@@ -64,6 +68,10 @@ sudo=()
 if [ "$(id -u)" -ne 0 ]; then
   command -v sudo >/dev/null || { echo "Run as root or install sudo to install: ${missing[*]}" >&2; exit 1; }
   sudo=(sudo)
+fi
+# The 32-bit packages need the i386 architecture beside the machine's own.
+if printf '%s\n' "${missing[@]}" | grep -q ':i386$' && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  "${sudo[@]}" dpkg --add-architecture i386
 fi
 "${sudo[@]}" apt-get update -qq
 DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

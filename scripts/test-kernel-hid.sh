@@ -3,19 +3,31 @@
 # shares the host's root read-only over 9p, and there the program's real Linux backend
 # downloads from the meter served as a kernel HID device through /dev/uhid: a run stored
 # exactly, unplug and replug, a device beside the meter, a node the user may not open,
-# hot-plug without a udev daemon, and the udev rule with one.
-#   scripts/test-kernel-hid.sh [BUILD_DIR]   (default: the normal build, brought up to date)
+# hot-plug without a udev daemon, and the udev rule with one. Then the 32-bit Windows
+# program, kelvatrix.exe, under 32-bit Wine (which the guest's kernel runs) against the same
+# meter, and the 32-bit Windows build's tests.
+#   scripts/test-kernel-hid.sh [--windows-meter] [BUILD_DIR [WINDOWS_BUILD_DIR]]
+# --windows-meter adds kelvatrix.exe's downloads from the meter through Wine's HID bus,
+# which do not pass yet (tests/kernel/windows_meter_scenarios.sh).
+# (default: the normal build and the 32-bit Windows build, brought up to date)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+windows_meter=
+if [ "${1:-}" = --windows-meter ]; then windows_meter=1; shift; fi
 build=${1:-$root/build}
 start=$(date +%s)
 # The guest runs what is built: built afresh (a no-op when nothing changed), never stale.
+windows_build=${2:-}
 if [ $# -eq 0 ]; then
   build=$("$root/scripts/build.sh" plain | tail -n 1)
+  windows_build=$("$root/scripts/build.sh" windows32 | tail -n 1)
 elif [ ! -x "$build/src/gui/qt/kelvatrix" ] || [ ! -x "$build/tests/kernel/uhid_meter" ]; then
   echo "$build holds no program or no uhid_meter" >&2
   exit 1
 fi
+# The guest sees the host's root: the builds by their full paths.
+build=$(realpath "$build")
+[ -z "$windows_build" ] || windows_build=$(realpath "$windows_build")
 
 kernel=$(ls /boot/vmlinuz-* 2>/dev/null | sort -V | tail -n 1)
 [ -n "$kernel" ] || { echo "no kernel in /boot (scripts/install-deps.sh installs linux-image-amd64)" >&2; exit 1; }
@@ -53,10 +65,18 @@ for module in virtio_pci 9pnet_virtio 9p uhid hid hid-generic; do add_module "$m
 (cd "$initramfs" && find . | cpio -o -H newc --quiet | gzip -1) > "$work/initramfs.cpio.gz"
 
 echo "booting $version (QEMU, software emulation)"
-timeout 600 qemu-system-x86_64 -accel tcg -m 1536 -smp 2 -no-reboot -display none \
+# The Windows build is shared writable: ctest writes its logs there, and the guest's Wine
+# prefix is kept there from one run to the next.
+windows_argument=()
+windows_share=()
+if [ -n "$windows_build" ]; then
+  windows_argument=("kelvatrix.windows=$windows_build" ${windows_meter:+kelvatrix.windowsmeter=1})
+  windows_share=(-virtfs "local,path=$windows_build,mount_tag=windowsbuild,security_model=none,multidevs=remap")
+fi
+timeout 1800 qemu-system-x86_64 -accel tcg -m 2560 -smp 2 -no-reboot -display none \
   -kernel "$kernel" -initrd "$work/initramfs.cpio.gz" \
-  -append "console=ttyS0 quiet panic=-1 kelvatrix.source=$root kelvatrix.build=$build" \
-  -virtfs "local,path=/,mount_tag=hostroot,security_model=none,readonly=on,multidevs=remap" \
+  -append "console=ttyS0 quiet panic=-1 kelvatrix.source=$root kelvatrix.build=$build ${windows_argument[*]}" \
+  -virtfs "local,path=/,mount_tag=hostroot,security_model=none,readonly=on,multidevs=remap" "${windows_share[@]}" \
   -serial "file:$work/console.log" || true
 grep -a 'KERNEL-HID' "$work/console.log" || true
 echo "kernel HID stage: $(( $(date +%s) - start )) s"

@@ -21,10 +21,8 @@ wineserver32=/usr/lib/wine/wineserver32
   { echo "64-bit Wine is missing (scripts/install-deps.sh installs wine64)" >&2; exit 1; }
 
 start=$(date +%s)
-build() {  # build DIR TOOLCHAIN
-  cmake -S "$root" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/$2" -DKELVATRIX_WITH_QT=OFF >/dev/null
-  cmake --build "$1" -j2
+build() {  # build FLAVOUR: scripts/build.sh's windows32 or windows64
+  "$root/scripts/build.sh" "$1" > /dev/null
 }
 run_tests() {  # run_tests DIR WINEARCH WINE WINESERVER
   export WINEPREFIX="$1/wine-prefix" WINEARCH=$2 WINEDEBUG=-all HOME="$1/home" WINESERVER=$4
@@ -60,7 +58,7 @@ run_tests() {  # run_tests DIR WINEARCH WINE WINESERVER
 
 status=0
 echo "== windows 64-bit build and tests (Wine)"
-build "$root/build-windows64" mingw-x86_64.cmake
+build windows64
 run_tests "$root/build-windows64" win64 "$wine64" "$wineserver64" || status=1
 echo "== kelvatrix.exe under Wine, beside the Linux program"
 # The Linux program is the one the batch is compared with (the plain stage has built it;
@@ -73,7 +71,7 @@ WINEPREFIX=$root/build-windows64/wine-prefix "$root/bench/windows_batch_download
   "$root/build-windows64/src/gui/win32/kelvatrix.exe" "$wine64" 200 || status=1
 "$wineserver64" -k > /dev/null 2>&1 || true
 echo "== windows 32-bit build"
-build "$root/build-windows32" mingw-i686.cmake
+build windows32
 if [ -x "$wineserver32" ] && "$wineserver32" --version >/dev/null 2>&1; then
   run_tests "$root/build-windows32" win32 "$wine32" "$wineserver32" || status=1
 else

@@ -15,7 +15,17 @@ if mount -t 9p -o trans=virtio,version=9p2000.L,ro hostroot /host; then
   mount -t sysfs sysfs /host/sys
   mount --bind /dev /host/dev
   mount -t tmpfs tmpfs /host/run
-  chroot /host /bin/bash "$(argument source)/tests/kernel/scenarios.sh" "$(argument source)" "$(argument build)"
+  # Wine keeps its server's socket under /tmp.
+  mount -t tmpfs tmpfs /host/tmp
+  # The Windows build, writable, where the host shares it.
+  windows=$(argument windows)
+  windows_meter=$(argument windowsmeter)
+  export windows_meter
+  if [ -n "$windows" ] && ! mount -t 9p -o trans=virtio,version=9p2000.L,cache=mmap windowsbuild "/host$windows"; then
+    echo "KERNEL-HID init: the Windows build could not be mounted"
+  fi
+  chroot /host /bin/bash "$(argument source)/tests/kernel/scenarios.sh" "$(argument source)" "$(argument build)" \
+    $windows
 else
   echo "KERNEL-HID init: the host's root could not be mounted"
 fi

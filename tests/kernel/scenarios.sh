@@ -3,10 +3,12 @@
 # (read-only) root: the program's real Linux backend against the meter served through
 # /dev/uhid. Prints one "KERNEL-HID <scenario>: ok" or "... FAILED: why" line each, then
 # "KERNEL-HID done: N failed".
-#   scenarios.sh SOURCE_DIR BUILD_DIR
+#   scenarios.sh SOURCE_DIR BUILD_DIR [WINDOWS_BUILD_DIR]
+# With the 32-bit Windows build, kelvatrix.exe's scenarios follow (windows_scenarios.sh).
 set -u
 source_dir=$1
 build=$2
+windows_build=${3:-}
 kelvatrix=$build/src/gui/qt/kelvatrix
 meter=$build/tests/kernel/uhid_meter
 probe=$build/tests/kernel/hotplug_probe
@@ -182,6 +184,10 @@ if [ -x "$udevd" ]; then
   udevadm control --exit 2>/dev/null
 else
   fail "udev rule" "systemd-udevd is not installed"
+fi
+
+if [ -n "$windows_build" ]; then
+  source "$source_dir/tests/kernel/windows_scenarios.sh"
 fi
 
 say "done: $failed failed"

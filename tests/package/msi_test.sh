@@ -39,7 +39,7 @@ done
 [ "$(product_count)" = 1 ] || fail "installed products named Kelvatrix: $(product_count)"
 
 echo "-- the installed program"
-printf '[kelvatrix]\nDriver=%s\nDatabase=%s/kelvatrix.db\n' "$(ls /usr/lib/*/odbc/libsqlite3odbc.so | head -n 1)" "$work" \
+printf '[kelvatrix]\nDriver=%s\nDatabase=%s/kelvatrix.db\n' /usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so "$work" \
   > "$work/odbc.ini"
 (cd "$work" && ODBCINI=$work/odbc.ini "$wine" 'C:\Program Files\Kelvatrix\kelvatrix.exe' --batch --simulate \
   --print-to "$(winpath "$work")" --print-data > out.txt 2>&1) || fail "the batch: $(cat "$work/out.txt")"

@@ -18,7 +18,7 @@ fail() { echo "FAIL: $*"; status=1; }
 winpath() { echo "Z:${1//\//\\}"; }
 data_source() {  # data_source DIR: odbc.ini naming DIR/kelvatrix.db
   printf '[kelvatrix]\nDriver=%s\nDatabase=%s/kelvatrix.db\nJournalMode=WAL\nSyncPragma=NORMAL\n' \
-    "$(ls /usr/lib/*/odbc/libsqlite3odbc.so | head -n 1)" "$1" > "$1/odbc.ini"
+    /usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so "$1" > "$1/odbc.ini"
 }
 rows() { sqlite3 "$1/kelvatrix.db" "SELECT * FROM savedata ORDER BY recno"; }
 

@@ -6,14 +6,10 @@
 # hot-plug without a udev daemon, and the udev rule with one. Then the 32-bit Windows
 # program, kelvatrix.exe, under 32-bit Wine (which the guest's kernel runs) against the same
 # meter, and the 32-bit Windows build's tests.
-#   scripts/test-kernel-hid.sh [--windows-meter] [BUILD_DIR [WINDOWS_BUILD_DIR]]
-# --windows-meter adds kelvatrix.exe's downloads from the meter through Wine's HID bus,
-# which do not pass yet (tests/kernel/windows_meter_scenarios.sh).
+#   scripts/test-kernel-hid.sh [BUILD_DIR [WINDOWS_BUILD_DIR]]
 # (default: the normal build and the 32-bit Windows build, brought up to date)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-windows_meter=
-if [ "${1:-}" = --windows-meter ]; then windows_meter=1; shift; fi
 build=${1:-$root/build}
 start=$(date +%s)
 # The guest runs what is built: built afresh (a no-op when nothing changed), never stale.
@@ -70,7 +66,7 @@ echo "booting $version (QEMU, software emulation)"
 windows_argument=()
 windows_share=()
 if [ -n "$windows_build" ]; then
-  windows_argument=("kelvatrix.windows=$windows_build" ${windows_meter:+kelvatrix.windowsmeter=1})
+  windows_argument=("kelvatrix.windows=$windows_build")
   windows_share=(-virtfs "local,path=$windows_build,mount_tag=windowsbuild,security_model=none,multidevs=remap")
 fi
 timeout 1800 qemu-system-x86_64 -accel tcg -m 2560 -smp 2 -no-reboot -display none \

@@ -19,8 +19,6 @@ if mount -t 9p -o trans=virtio,version=9p2000.L,ro hostroot /host; then
   mount -t tmpfs tmpfs /host/tmp
   # The Windows build, writable, where the host shares it.
   windows=$(argument windows)
-  windows_meter=$(argument windowsmeter)
-  export windows_meter
   if [ -n "$windows" ] && ! mount -t 9p -o trans=virtio,version=9p2000.L,cache=mmap windowsbuild "/host$windows"; then
     echo "KERNEL-HID init: the Windows build could not be mounted"
   fi

@@ -1,8 +1,15 @@
 # kelvatrix.exe against the uhid meter through Wine's HID bus, sourced by
-# windows_scenarios.sh with its helpers (wbatch, download_ratio) when asked for.
-# Known state: Wine 8's winebus finds /dev/hidraw0 (vid 1234, pid 5678) and creates its
-# device, but the bus relations it reports hold only Wine's own mouse and keyboard, so the
-# program is shown no meter. W5 passes for that reason alone.
+# windows_scenarios.sh with its helpers (wbatch, download_ratio), after the 32-bit tests.
+# Wine's HID bus follows the hidraw nodes through the udev daemon: scanning /dev itself
+# (DisableUdevd=1) it found the meter's node and made its device, but never reported it to
+# Plug and Play, so the program was shown no meter.
+  "$wineserver" -k
+  mkdir -p /run/udev/rules.d
+  # The udev daemon, and Wine's bus set to listen to it.
+  "$(command -v systemd-udevd || echo /lib/systemd/systemd-udevd)" --daemon >/dev/null 2>&1
+  "$wine" reg add 'HKLM\System\CurrentControlSet\Services\winebus' /v DisableUdevd /t REG_DWORD /d 0 /f >/dev/null 2>&1
+  "$wineserver" -k; "$wineserver" -w; "$wineserver" -p
+  "$wine" wineboot > /dev/null 2>&1
   # W1. The run, stored as the Linux program stored it.
   run_file
   start_meter || fail "windows download" "the meter's node did not appear"
@@ -96,4 +103,10 @@
     stamped > stamped.txt)
   stop_meter
   say "windows figure: $readings readings: Linux program $(download_ratio "$work/figure-linux/stamped.txt" $readings); kelvatrix.exe (32-bit, Wine) $(download_ratio "$work/figure-windows/stamped.txt" $readings)"
+  for program in linux windows; do
+    grep -q ' download: [0-9]* readings stored' "$work/figure-$program/stamped.txt" ||
+      tail -5 "$work/figure-$program/stamped.txt" | sed "s/^/KERNEL-HID   $program figure: /"
+  done
 
+  udevadm control --exit 2>/dev/null
+  "$wineserver" -k

@@ -82,25 +82,20 @@ else
     {
       "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f
       "$wine" reg add 'HKLM\System\CurrentControlSet\Services\winebus' /v 'Enable SDL' /t REG_DWORD /d 0 /f
-      "$wine" reg add 'HKLM\System\CurrentControlSet\Services\winebus' /v DisableUdevd /t REG_DWORD /d 1 /f
       "$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /d false /f
-      "$wineserver" -k
-      "$wineserver" -w
     } > "$work/wine-prefix.log" 2>&1
     touch "$WINEPREFIX/.kelvatrix-ready"
   fi
+  # Set each run: the meter's scenarios below switch the bus to the udev daemon, and the
+  # prefix keeps that setting for the next run.
+  "$wine" reg add 'HKLM\System\CurrentControlSet\Services\winebus' /v DisableUdevd /t REG_DWORD /d 1 /f >> "$work/wine-prefix.log" 2>&1
+  "$wineserver" -k
+  "$wineserver" -w
   copy_programs
   # One server for every run below; the bus starts again with the settings above.
   "$wineserver" -p
   "$wine" wineboot > /dev/null 2>&1
   say "windows prefix: ready in $(( $(date +%s) - started )) s"
-
-  # The meter through Wine's HID bus: not yet passing (winebus creates the meter's device
-  # but does not report it to the PnP manager, so SetupApi lists it as not present), so
-  # run only on request: scripts/test-kernel-hid.sh --windows-meter.
-  if [ -n "${windows_meter:-}" ]; then
-    source "$source_dir/tests/kernel/windows_meter_scenarios.sh"
-  fi
 
   # The 32-bit build's tests. Wine's services start first, with their output elsewhere:
   # started by a test, they would hold ctest's pipe open.
@@ -115,4 +110,6 @@ else
   skipped=$(grep -B1 '^\[  SKIPPED \] [A-Za-z]' "$programs/Testing/Temporary/LastTest.log" 2>/dev/null | grep -v '^--$' || true)
   [ -z "$skipped" ] || echo "$skipped" | sed 's/^/KERNEL-HID   skipped: /'
   "$wineserver" -k
+  # The meter through Wine's HID bus, after the tests (it starts the udev daemon).
+  source "$source_dir/tests/kernel/windows_meter_scenarios.sh"
 fi

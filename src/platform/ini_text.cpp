@@ -99,7 +99,7 @@ std::string SetIniSection(std::string_view text, std::string_view section,
     out.assign(text);
     EndLastLine(out, eol);
     if (!lines.empty() && !Trim(lines.back().body).empty()) out += eol;
-    out += "[" + std::string(section) + "]" + eol;
+    out.append("[").append(section).append("]").append(eol);
     for (const auto& entry : entries) out += entryLine(entry);
     return out;
   }

@@ -103,7 +103,7 @@ struct OdbcStatement::Bound {
 };
 
 OdbcStatement::OdbcStatement(OdbcConnection& connection, const std::string& sql)
-    : connection_(connection), sql_(sql), bound_(std::make_unique<Bound>()) {
+    : sql_(sql), bound_(std::make_unique<Bound>()) {
   SQLHSTMT statement = SQL_NULL_HSTMT;
   if (!Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, static_cast<SQLHDBC>(connection.Handle()), &statement)))
     Fail(SQL_HANDLE_DBC, static_cast<SQLHDBC>(connection.Handle()), "a statement");

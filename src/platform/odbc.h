@@ -57,7 +57,6 @@ class OdbcStatement {
  private:
   struct Bound;  // the parameters' texts and lengths, which the driver reads at execution
 
-  OdbcConnection& connection_;
   void* statement_ = nullptr;
   std::string sql_;
   std::unique_ptr<Bound> bound_;

@@ -5,8 +5,9 @@
 #    LibreOffice: their texts, the run's figures among them);
 #  - a second start is refused while the first runs (the named mutex);
 #  - the window on a virtual display: Download clicked fills savedata, Save as... answered
-#    in Windows' own dialog writes the worksheet, a cell edited in the grid is stored,
-#    Alt+F4 ends the program.
+#    in Windows' own dialog writes the worksheet, a cell edited in the grid is stored, the
+#    row below it deleted with Ctrl+Delete (the question answered) is gone, Alt+F4 ends
+#    the program.
 #   program_under_wine.sh WINDOWS_BUILD LINUX_PROGRAM WINE WINESERVER
 set -euo pipefail
 build=$(cd "$1" && pwd) linux_program=$(realpath "$2") wine=$3 wineserver=$4
@@ -77,7 +78,13 @@ wait $first_pid || fail "the first instance: $(cat "$work/win/first.txt")"
 
 echo "-- the window on a virtual display"
 display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1280x1024x24 > /dev/null 2>&1 &
+# KELVATRIX_SCREENSHOTS=DIR keeps the screen at each step as DIR/STEP.xwd (Xvfb's own
+# framebuffer file: `convert x.xwd x.png` or any XWD viewer shows it).
+shots=${KELVATRIX_SCREENSHOTS:-}
+fbdir=()
+if [ -n "$shots" ]; then mkdir -p "$shots" "$work/fb"; fbdir=(-fbdir "$work/fb"); fi
+shot() { [ -z "$shots" ] || { sleep 0.5; cp "$work/fb/Xvfb_screen0" "$shots/$1.xwd"; }; }
+Xvfb "$display" -screen 0 1280x1024x24 "${fbdir[@]}" > /dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 export DISPLAY=$display
@@ -102,6 +109,7 @@ if [ -z "$window" ]; then
   fail "no window titled Kelvatrix V1.06"
 else
   sleep 1
+  shot 1-started
   height=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: [0-9]*x\([0-9]*\).*/\1/p')
   bar=$((height - 41))
   xdotool mousemove --window "$window" 216 $((bar + 21)) click 1 2>/dev/null
@@ -113,6 +121,7 @@ else
   done
   [ "$count" = 600 ] || fail "Download in the window stored $count readings"
   sleep 1
+  shot 2-downloaded
   xdotool mousemove --window "$window" 352 $((bar + 21)) click 1 2>/dev/null
   dialog=
   for i in $(seq 100); do
@@ -131,6 +140,13 @@ else
     for i in $(seq 100); do [ -s "$work/gui/saved.xls" ] && break; sleep 0.1; done
     cmp "$work/gui/saved.xls" "$work/linux/run.xls" || fail "the worksheet saved from the window"
   fi
+  # A zoom: a drag down and right across the voltage chart.
+  if [ -n "$shots" ]; then
+    xdotool windowfocus "$window" 2>/dev/null
+    xdotool mousemove --window "$window" 480 40 mousedown 1 mousemove --window "$window" 560 110 \
+      mousemove --window "$window" 640 180 mouseup 1 2>/dev/null
+    shot 3-zoomed
+  fi
   # An edit in the grid: a cell of the voltage column, F2, a new value, Enter, and Down to
   # leave the row, which posts it.
   xdotool windowfocus "$window" 2>/dev/null
@@ -138,6 +154,7 @@ else
   sleep 0.3
   xdotool key F2 ctrl+a BackSpace 2>/dev/null
   xdotool type --delay 5 4321 2>/dev/null
+  shot 4-editing
   xdotool key Return Down 2>/dev/null
   edited=0
   for i in $(seq 50); do
@@ -146,6 +163,34 @@ else
     sleep 0.1
   done
   [ "$edited" = 1 ] || fail "an edit in the grid was not stored"
+  # A delete: Ctrl+Delete on the row below the edited one (Down went there), the question
+  # answered with OK.
+  below=$(( $(sqlite3 "$work/gui/kelvatrix.db" "SELECT recno FROM savedata WHERE voltage = '4321'" 2>/dev/null || echo -2) + 1 ))
+  row_below() { sqlite3 "$work/gui/kelvatrix.db" "SELECT COUNT(*) FROM savedata WHERE recno = $below" 2>&1 || true; }
+  xdotool key ctrl+Delete 2>/dev/null
+  question=
+  for i in $(seq 50); do
+    question=$(xdotool search --name '^Confirm$' 2>/dev/null | head -n 1 || true)
+    [ -n "$question" ] && break
+    sleep 0.1
+  done
+  if [ -z "$question" ]; then
+    fail "Ctrl+Delete asked no question"
+  else
+    sleep 0.3
+    shot 5-delete-question
+    xdotool windowfocus "$question" 2>/dev/null
+    xdotool key Return 2>/dev/null
+    count=0
+    for i in $(seq 50); do
+      count=$(sqlite3 "$work/gui/kelvatrix.db" "SELECT count(*) FROM savedata" 2>/dev/null || echo 0)
+      [ "$count" = 599 ] && break
+      sleep 0.1
+    done
+    [ "$count" = 599 ] && [ "$(row_below)" = 0 ] ||
+      fail "the delete in the grid: $count rows; the row below the edited one (recno $below) is there: $(row_below)"
+  fi
+  xdotool windowfocus "$window" 2>/dev/null
   xdotool key alt+F4 2>/dev/null
   for i in $(seq 100); do kill -0 $program 2>/dev/null || break; sleep 0.1; done
   kill -0 $program 2>/dev/null && fail "Alt+F4 did not end the program"

@@ -69,6 +69,11 @@ bool BatchDownload(MainWindow& window, ScriptedDialogs& dialogs, int& status) {
                 << " (kept in savedata)" << std::endl;
       status = 1;
       return result.readings > 0;
+    case DownloadOutcome::DatabaseFailed:
+      std::cerr << "download: the database refused a reading (" << OneLine(window.LastDownload().databaseError)
+                << "); stopped after " << readings << " (kept in savedata)" << std::endl;
+      status = 1;
+      return result.readings > 0;
     case DownloadOutcome::NoDatabase:
       std::cerr << "download: " << OneLine(window.Messages().MsgText) << std::endl;
       status = 1;
@@ -154,7 +159,7 @@ int StartupFailure(MainWindow::StartupOutcome outcome, const MainWindow& window)
       std::cerr << "start-up: the data source could not be registered" << std::endl;
       return 1;
     case MainWindow::StartupOutcome::Failed:
-      std::cerr << "start-up: " << window.StartupError() << std::endl;
+      std::cerr << "start-up: " << OneLine(window.StartupError()) << std::endl;
       return 1;
   }
   return 1;

@@ -44,6 +44,9 @@ std::optional<std::string> DownloadReport(const DownloadEnd& end) {
       return "Another program kept the database locked for more than 30 seconds: the download "
              "stopped after " +
              Readings(count) + ".\r" + Stored(count);
+    case DownloadOutcome::DatabaseFailed:
+      return "The database refused a reading (" + end.databaseError + "): the download stopped after " +
+             Readings(count) + ".\r" + Stored(count);
     case DownloadOutcome::NoMeter:
     case DownloadOutcome::AlreadyRunning:
     case DownloadOutcome::NoAccess:

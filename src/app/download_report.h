@@ -14,6 +14,7 @@ struct DownloadEnd {
   DownloadResult result;
   bool meterStillThere = true;  // false: it was unplugged during the download
   bool writeFailed = false;     // a command could not be written to the meter
+  std::string databaseError;    // why the database refused a reading (DatabaseFailed)
 };
 
 // The text of the error box, or nothing when there is nothing to tell.

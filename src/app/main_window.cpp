@@ -152,10 +152,19 @@ DownloadResult MainWindow::RoundButton1Click() {
     }
   }
   const int writeFailures = exchange_.WriteFailures();
-  const DownloadResult result = download_.Run();
+  DownloadResult result;
+  std::string databaseError;
+  try {
+    result = download_.Run();
+  } catch (const DatabaseError& error) {
+    // A reading the database refused (a full disk, a file taken away) ends the download
+    // like any other early end: the readings stored stay, and the operator hears why.
+    result = {DownloadOutcome::DatabaseFailed, download_.Stored()};
+    databaseError = error.what();
+  }
   // A run cut short is not passed off as the whole run: the operator hears how many
   // readings were stored and why it stopped.
-  const DownloadEnd end{result, DevConnected(), exchange_.WriteFailures() != writeFailures};
+  const DownloadEnd end{result, DevConnected(), exchange_.WriteFailures() != writeFailures, databaseError};
   lastDownload_ = end;
   if (const std::optional<std::string> report = DownloadReport(end)) Tell(*report, kDownloadCaption, box::kError);
   return result;

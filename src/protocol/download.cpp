@@ -31,6 +31,7 @@ DownloadResult Download::Run() {
   // The waits process clicks too: a second press while this one waits is ignored.
   if (running_) return {DownloadOutcome::AlreadyRunning, 0};
   running_ = true;
+  stored_ = 0;
   stopRequested_ = false;
   struct Done {
     bool& running;
@@ -101,6 +102,26 @@ bool Download::Store(std::size_t slot, std::int32_t& rowCounter, std::int32_t& t
                   reading.overRange ? std::string("----") : FormatGeneral(reading.value));
   table_.SetField("unitr", std::string(reading.Unit()));
 
+  bool posted = false;
+  try {
+    posted = UntilUnlocked([&] { return table_.Post(); });
+  } catch (...) {
+    // The grid must not go on showing a row that is not in the table.
+    try {
+      table_.Cancel();
+    } catch (...) {
+    }
+    throw;
+  }
+  if (!posted) {
+    // Not stored: the reading does not count, and the row goes so the table holds
+    // exactly what was stored.
+    table_.Cancel();
+    --rowCounter;
+    return false;
+  }
+  stored_ = rowCounter;
+  // The charts show what the table holds: a reading is drawn once it is stored.
   const double megaOhm = reading.MegaOhm();
   if (!reading.overRange) resistance_.AddPoint(rowCounter, megaOhm);
   voltage_.AddPoint(rowCounter, reading.voltage);
@@ -108,13 +129,6 @@ bool Download::Store(std::size_t slot, std::int32_t& rowCounter, std::int32_t& t
   if (megaOhm > ResAxisMax) {
     ResAxisMax = megaOhm + 10;
     resistance_.SetLeftAxisRange(0, ResAxisMax);
-  }
-  if (!UntilUnlocked([&] { return table_.Post(); })) {
-    // Not stored: the reading does not count, and the row goes so the table holds
-    // exactly what was stored.
-    table_.Cancel();
-    --rowCounter;
-    return false;
   }
   table_.Refresh();
   table_.Last();

@@ -34,6 +34,7 @@ enum class DownloadOutcome {
   DatabaseLocked,  // another client kept the database locked too long: ended, what was stored stays
   Stopped,     // asked to stop (the window closes): ended at the next wait, what was stored stays
   NoDatabase,  // the table cannot be opened: nothing was asked of the meter
+  DatabaseFailed,  // the table refused a reading (a full disk, say): ended, what was stored stays
 };
 
 struct DownloadResult {
@@ -62,8 +63,10 @@ class Download {
         voltage_(voltageChart),
         resistance_(resistanceChart) {}
 
-  // Runs the whole sequence. Errors of the table escape and end it.
+  // Runs the whole sequence. Errors of the table escape and end it, the unposted row
+  // dropped; Stored() then says how many readings it had stored.
   DownloadResult Run();
+  int Stored() const { return stored_; }
   // Ends a running download at its next wait (the rows stored so far stay); nothing when
   // none runs.
   void Stop() { stopRequested_ = running_; }
@@ -87,6 +90,7 @@ class Download {
   MeasurementRows& table_;
   ChartTarget& voltage_;
   ChartTarget& resistance_;
+  int stored_ = 0;
   bool running_ = false;
   bool stopRequested_ = false;
 };

@@ -1,5 +1,6 @@
 // The window's logic without a window system: start-up and its outcomes, the status
 // indicator, the commands' messages and flags, and the skin it talks to, recorded.
+#include "app/batch_run.h"
 #include "app/main_window.h"
 
 #include <gtest/gtest.h>
@@ -218,6 +219,12 @@ TEST_F(MainWindowTest, ADatabaseThatCannotBeOpenedIsNamedAndDownloadRefuses) {
   EXPECT_EQ(dialogs.Shown()[0].text, expected);
   EXPECT_EQ(dialogs.Shown()[1].text, expected);
   EXPECT_EQ(dialogs.Shown()[1].caption, "Download");
+  // --batch says it on one line: a bare CR would send a terminal's cursor back over it.
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(StartupFailure(outcome, *window), 1);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said, "start-up: The database " + folder + "/kelvatrix.db cannot be opened: the folder " + folder +
+                      " may not be written to (Permission denied). Readings cannot be stored until this is mended.\n");
   EXPECT_EQ(dialogs.Shown()[1].flags, 16);
 }
 

@@ -70,6 +70,23 @@ class DownloadEndToEnd : public QObject {
     }
   }
 
+  // The database refuses a reading part way (here a trigger, as a full disk would): the
+  // download ends saying why and how many readings it stored, which stay.
+  void aReadingTheDatabaseRefusesEndsTheDownloadWithWhatWasStored() {
+    QCOMPARE(Batch(QStringLiteral("81 F4 41 2C\n")).first, 0);
+    source_->Query(QStringLiteral(
+        "CREATE TRIGGER full BEFORE INSERT ON savedata WHEN (SELECT COUNT(*) FROM savedata) >= 3 "
+        "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"));
+    const auto [code, output] = Batch(QStringLiteral("81 F4 41 2C\n01 F4 A0 FA\n02 58 13 FF\n0F FF 63 FF\n01 F4 00 64\n"));
+    QCOMPARE(code, 1);
+    QVERIFY2(output.contains(QStringLiteral("download: the database refused a reading (")) &&
+                 output.contains(QStringLiteral("database or disk is full")) &&
+                 output.contains(QStringLiteral("); stopped after 3 readings (kept in savedata)")),
+             qPrintable(output));
+    QVERIFY2(output.contains(QStringLiteral("indices: ")), qPrintable(output));  // the batch goes on with them
+    QCOMPARE(source_->Query(QStringLiteral("SELECT COUNT(*) FROM savedata"))[0][0].toInt(), 3);
+  }
+
   // The built-in run saved by the batch and read back by LibreOffice: every cell is the
   // row of savedata that any ODBC client sees.
   void savedWorksheetHoldsEveryRowOfTheTable() {

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <stdexcept>
 
 #include "hid/backends/virtual/virtual_hid_bus.h"
 #include "platform/queue_message_loop.h"
@@ -70,6 +72,7 @@ class RecordingTable final : public MeasurementRows {
     order.emplace_back(name);
   }
   bool Post() override {
+    if (rows.size() >= failingFromRow) throw std::runtime_error("database or disk is full");
     if (rows.size() >= lockedFromRow && lockedPosts > 0) {
       --lockedPosts;
       ++refusedPosts;
@@ -93,6 +96,7 @@ class RecordingTable final : public MeasurementRows {
   std::size_t lockedFromRow = 0;
   int lockedPosts = 0;
   int refusedPosts = 0;
+  std::size_t failingFromRow = SIZE_MAX;  // posts from this row on fail (a full disk)
   int cancels = 0;
   std::vector<Row> rows;
   std::vector<std::string> order;
@@ -390,6 +394,7 @@ TEST_F(DownloadTest, ALockLongerThanThePatienceEndsTheDownloadWithWhatWasStored)
   EXPECT_EQ(result.readings, 2);
   EXPECT_EQ(table.rows.size(), 2u);
   EXPECT_EQ(table.cancels, 1);
+  EXPECT_EQ(voltage.points.size(), 2u);
   EXPECT_GT(fakeMicroseconds - before, std::int64_t{Download::kLockPatienceMs} * 1000);
   EXPECT_LT(fakeMicroseconds - before, std::int64_t{Download::kLockPatienceMs} * 1000 + 10'000'000);
 
@@ -403,6 +408,19 @@ TEST_F(DownloadTest, ALockLongerThanThePatienceEndsTheDownloadWithWhatWasStored)
   EXPECT_EQ(table.rows.size(), 2u) << "the table keeps its rows";
   EXPECT_EQ(resistance.range, std::make_pair(0.0, 5000.0)) << "and the chart its curve's axis";
   EXPECT_TRUE(resistance.calls.empty());
+}
+
+// A post the database refuses outright (a full disk) ends the download with its error;
+// the rows stored stay, the row that failed goes, and the count is there to be told.
+TEST_F(DownloadTest, AFailedPostEndsTheDownloadAndTheCountOfStoredReadingsStays) {
+  table.failingFromRow = 3;
+  AnswerEveryCommand(*this, kFourReadings);
+  EXPECT_THROW(download.Run(), std::runtime_error);
+  EXPECT_EQ(download.Stored(), 3);
+  EXPECT_EQ(table.rows.size(), 3u);
+  EXPECT_EQ(table.cancels, 1);
+  EXPECT_FALSE(download.Running());
+  EXPECT_EQ(voltage.points.size(), 3u) << "the charts show only what was stored";
 }
 
 // The window closes during a download: it ends at its next wait, and what was stored

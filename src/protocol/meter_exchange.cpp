@@ -41,9 +41,11 @@ void MeterExchange::PacedWait(std::int32_t ms) {
   for (;;) {
     const std::int64_t now = ticks_();
     loop_.ProcessMessages();
-    const std::int64_t elapsed = now - start;
-    if (elapsed > span) return;
-    loop_.WaitForMessages(MessageLoop::Clock::now() + std::chrono::microseconds(span - elapsed + 1));
+    if (now - start > span) return;
+    // What the messages took (a frame drawn, say) counts towards the span: the wait is
+    // for what is left of it, so a frame drawn in a wait does not lengthen it.
+    const std::int64_t left = std::max<std::int64_t>(span - (ticks_() - start), 0);
+    loop_.WaitForMessages(MessageLoop::Clock::now() + std::chrono::microseconds(left + 1));
   }
 }
 

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 #include "hid/backends/virtual/virtual_hid_bus.h"
 #include "platform/queue_message_loop.h"
@@ -503,6 +504,40 @@ TEST(MeterExchange, PacedWaitProcessesAtLeastOnceAndReturnsJustPastItsTime) {
   EXPECT_GT(took, std::chrono::milliseconds(20));
   // How close to its time a wait ends is download_bench's figure; here only that it ends.
   EXPECT_LT(took, std::chrono::seconds(10));
+}
+
+// Messages that take time in a wait (the window drawing a frame) are part of the wait,
+// not added to it: a 5-ms wait whose first pass takes 4 ms ends about 5 ms after its start.
+TEST(MeterExchange, TimeSpentOnMessagesCountsTowardsTheWait) {
+  class FrameLoop final : public MessageLoop {
+   public:
+    void Post(Task task) override { inner_.Post(std::move(task)); }
+    void InvokeAndWait(Task task, const void* sender) override { inner_.InvokeAndWait(std::move(task), sender); }
+    void ProcessMessages() override { fakeMicroseconds += std::exchange(frameCost, 0); }
+    void WaitForMessages(Clock::time_point deadline) override {
+      // Sleeps to the deadline on the fake clock (a microsecond at least: time moves).
+      fakeMicroseconds += std::max<std::int64_t>(
+          std::chrono::ceil<std::chrono::microseconds>(deadline - Clock::now()).count(), 1);
+    }
+    void RunHandOffsUntil(const void* sender, const std::function<bool()>& done) override {
+      inner_.RunHandOffsUntil(sender, done);
+    }
+    void Wake() override { inner_.Wake(); }
+    std::int64_t frameCost = 0;
+
+   private:
+    QueueMessageLoop inner_;
+  };
+  for (const std::int64_t frameCost : {0, 4'000, 7'000}) {
+    FrameLoop loop;
+    FormMessages messages;
+    MeterExchange exchange(loop, messages, &FakeTicks);
+    loop.frameCost = frameCost;
+    fakeMicroseconds = 0;
+    exchange.PacedWait(5);
+    EXPECT_GT(fakeMicroseconds, 5'000) << "frame " << frameCost;
+    EXPECT_LE(fakeMicroseconds, std::max<std::int64_t>(frameCost, 5'000) + 1'000) << "frame " << frameCost;
+  }
 }
 
 }  // namespace

@@ -35,17 +35,19 @@ void MeterExchange::ReplyData(HidDevice&, std::uint8_t, const std::uint8_t* data
 
 void MeterExchange::PacedWait(std::int32_t ms) {
   // The rule of the tick counter, read at microseconds: the wait ends at the first reading
-  // more than `ms` after its start, and processes messages at least once.
+  // more than `ms` after its start, and processes messages at least once. What the
+  // messages took (a frame drawn, say) counts towards the span, and what comes during the
+  // sleep (a meter's reply) is handed over by the sleep itself, so the last reading ends
+  // the wait without another pass over the messages.
   const std::int64_t start = ticks_();
   const std::int64_t span = static_cast<std::int64_t>(ms) * 1000;
   for (;;) {
-    const std::int64_t now = ticks_();
     loop_.ProcessMessages();
-    if (now - start > span) return;
-    // What the messages took (a frame drawn, say) counts towards the span: the wait is
-    // for what is left of it, so a frame drawn in a wait does not lengthen it.
-    const std::int64_t left = std::max<std::int64_t>(span - (ticks_() - start), 0);
-    loop_.WaitForMessages(MessageLoop::Clock::now() + std::chrono::microseconds(left + 1));
+    std::int64_t elapsed = ticks_() - start;
+    if (elapsed > span) return;
+    loop_.WaitForMessages(MessageLoop::Clock::now() + std::chrono::microseconds(span - elapsed + 1));
+    elapsed = ticks_() - start;
+    if (elapsed > span) return;
   }
 }
 

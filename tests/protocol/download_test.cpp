@@ -31,15 +31,13 @@ class ScriptedLoop final : public MessageLoop {
 
   void Post(Task task) override { inner_.Post(std::move(task)); }
   void InvokeAndWait(Task task, const void* sender) override { inner_.InvokeAndWait(std::move(task), sender); }
-  void ProcessMessages() override {
-    inner_.ProcessMessages();
-    if (onProcess) onProcess(waits);
-  }
+  void ProcessMessages() override { inner_.ProcessMessages(); }
   void WaitForMessages(Clock::time_point) override {
     ++waits;
     // Past any deadline a wait can have: every wait ends after exactly one of these,
     // however slowly the test runs (sanitizers).
     fakeMicroseconds += 1'000'000;
+    if (onProcess) onProcess(waits);
   }
   void RunHandOffsUntil(const void* sender, const std::function<bool()>& done) override {
     inner_.RunHandOffsUntil(sender, done);

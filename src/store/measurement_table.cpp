@@ -180,7 +180,8 @@ std::string MeasurementTable::FieldTextProblem(int column, std::string_view text
   long long number = 0;
   const auto [end, error] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), number);
   if (!trimmed.empty() && error == std::errc() && end == trimmed.data() + trimmed.size()) return {};
-  return "'" + std::string(text) + "' is not a valid integer value";
+  std::string problem = "'";
+  return problem.append(text).append("' is not a valid integer value");
 }
 
 void MeasurementTable::SetFieldText(int column, const std::string& text) {

@@ -2,8 +2,8 @@
 # windows_scenarios.sh with its helpers (wbatch, download_ratio), after the 32-bit tests.
 # Wine's HID bus follows the hidraw nodes through the udev daemon: scanning /dev itself
 # (DisableUdevd=1) it found the meter's node and made its device, but never reported it to
-# Plug and Play, so the program was shown no meter.
-  "$wineserver" -k
+# Plug and Play, so the program was shown no meter. (The 32-bit tests run before, with the
+# bus scanning /dev: in udev mode two of them failed.)
   mkdir -p /run/udev/rules.d
   # The udev daemon, and Wine's bus set to listen to it.
   "$(command -v systemd-udevd || echo /lib/systemd/systemd-udevd)" --daemon >/dev/null 2>&1

@@ -21,23 +21,35 @@ using Bytes = std::vector<std::uint8_t>;
 std::int64_t fakeMicroseconds = 0;
 std::int64_t FakeTicks() { return fakeMicroseconds; }
 
-// A message loop on the fake clock. A wait jumps the clock to its deadline and counts;
-// the script then answers in the next message processing, as a meter would during that
-// wait.
+// A message loop on the fake clock. A wait jumps the clock past its deadline and counts;
+// the script answers during the wait, as a meter's reply is handed over during a sleep.
+// `processCost` is time the next pass over the messages takes (a frame drawn), and
+// `sleepsToDeadline` makes a wait end at its deadline rather than far past it.
 class ScriptedLoop final : public MessageLoop {
  public:
-  std::function<void(int wait)> onProcess;
+  std::function<void(int wait)> onWait;
   int waits = 0;
+  std::int64_t processCost = 0;
+  bool sleepsToDeadline = false;
 
   void Post(Task task) override { inner_.Post(std::move(task)); }
   void InvokeAndWait(Task task, const void* sender) override { inner_.InvokeAndWait(std::move(task), sender); }
-  void ProcessMessages() override { inner_.ProcessMessages(); }
-  void WaitForMessages(Clock::time_point) override {
+  void ProcessMessages() override {
+    inner_.ProcessMessages();
+    fakeMicroseconds += std::exchange(processCost, 0);
+  }
+  void WaitForMessages(Clock::time_point deadline) override {
     ++waits;
-    // Past any deadline a wait can have: every wait ends after exactly one of these,
-    // however slowly the test runs (sanitizers).
-    fakeMicroseconds += 1'000'000;
-    if (onProcess) onProcess(waits);
+    if (sleepsToDeadline) {
+      // A microsecond at least: time moves.
+      fakeMicroseconds +=
+          std::max<std::int64_t>(std::chrono::ceil<std::chrono::microseconds>(deadline - Clock::now()).count(), 1);
+    } else {
+      // Past any deadline a wait can have: every wait ends after exactly one of these,
+      // however slowly the test runs (sanitizers).
+      fakeMicroseconds += 1'000'000;
+    }
+    if (onWait) onWait(waits);
   }
   void RunHandOffsUntil(const void* sender, const std::function<bool()>& done) override {
     inner_.RunHandOffsUntil(sender, done);
@@ -144,14 +156,14 @@ class DownloadTest : public ::testing::Test {
     loop.ProcessMessages();
     ASSERT_TRUE(selection.DevConnected());
   }
-  void TearDown() override { loop.onProcess = nullptr; }
+  void TearDown() override { loop.onWait = nullptr; }
 
   // Answers the handshake in its wait and then one reply per fetch, each in the fetch's
   // first wait; `replies` beyond the list stay unanswered.
   void Script(std::vector<Bytes> replies, Bytes handshake = Reply({0xEF})) {
     loop.waits = 0;
     answeredWait = -1;
-    loop.onProcess = [this, replies = std::move(replies), handshake](int wait) {
+    loop.onWait = [this, replies = std::move(replies), handshake](int wait) {
       if (wait == answeredWait) return;
       const int fetch = FetchOfWait(wait);
       if (fetch < 0) return;
@@ -303,7 +315,7 @@ TEST_F(DownloadTest, ReplyInThe200thWaitIsNotStored) {
     fakeMicroseconds = 0;
     // The handshake takes wait 1; the first fetch waits from wait 2 on.
     loop.waits = 0;
-    loop.onProcess = [this, replyWait](int wait) {
+    loop.onWait = [this, replyWait](int wait) {
       if (wait == 1 && answeredWait != 1) {
         Deliver(Reply({0xEF}));
         answeredWait = 1;
@@ -334,8 +346,8 @@ TEST_F(DownloadTest, NoMeterChangesNothingAndASecondPressWhileWaitingIsIgnored) 
 
   DownloadOutcome nested = DownloadOutcome::NoMeter;
   Script({Reply({0x01, 0xF4, 0x41, 0x2C, 0xFF})});
-  auto script = loop.onProcess;
-  loop.onProcess = [&](int wait) {
+  auto script = loop.onWait;
+  loop.onWait = [&](int wait) {
     if (wait == 2 && nested == DownloadOutcome::NoMeter) nested = download.Run().outcome;
     script(wait);
   };
@@ -350,7 +362,7 @@ TEST_F(DownloadTest, NoMeterChangesNothingAndASecondPressWhileWaitingIsIgnored) 
 void AnswerEveryCommand(DownloadTest& test, std::vector<Bytes> replies) {
   auto next = std::make_shared<std::size_t>(0);
   auto answered = std::make_shared<int>(-1);
-  test.loop.onProcess = [&test, replies = std::move(replies), next, answered](int) {
+  test.loop.onWait = [&test, replies = std::move(replies), next, answered](int) {
     const std::uint8_t command = test.exchange.TxReport[1];
     if (command == Download::kHandshake && *answered != 0) {
       test.Deliver(Reply({0xEF}));
@@ -426,8 +438,8 @@ TEST_F(DownloadTest, AFailedPostEndsTheDownloadAndTheCountOfStoredReadingsStays)
 // stays.
 TEST_F(DownloadTest, AStopEndsTheDownloadAtItsNextWait) {
   AnswerEveryCommand(*this, {kFourReadings[0]});  // then the meter is silent
-  auto answer = loop.onProcess;
-  loop.onProcess = [&](int wait) {
+  auto answer = loop.onWait;
+  loop.onWait = [&](int wait) {
     answer(wait);
     if (table.rows.size() == 2) download.Stop();
   };
@@ -507,30 +519,12 @@ TEST(MeterExchange, PacedWaitProcessesAtLeastOnceAndReturnsJustPastItsTime) {
 // Messages that take time in a wait (the window drawing a frame) are part of the wait,
 // not added to it: a 5-ms wait whose first pass takes 4 ms ends about 5 ms after its start.
 TEST(MeterExchange, TimeSpentOnMessagesCountsTowardsTheWait) {
-  class FrameLoop final : public MessageLoop {
-   public:
-    void Post(Task task) override { inner_.Post(std::move(task)); }
-    void InvokeAndWait(Task task, const void* sender) override { inner_.InvokeAndWait(std::move(task), sender); }
-    void ProcessMessages() override { fakeMicroseconds += std::exchange(frameCost, 0); }
-    void WaitForMessages(Clock::time_point deadline) override {
-      // Sleeps to the deadline on the fake clock (a microsecond at least: time moves).
-      fakeMicroseconds += std::max<std::int64_t>(
-          std::chrono::ceil<std::chrono::microseconds>(deadline - Clock::now()).count(), 1);
-    }
-    void RunHandOffsUntil(const void* sender, const std::function<bool()>& done) override {
-      inner_.RunHandOffsUntil(sender, done);
-    }
-    void Wake() override { inner_.Wake(); }
-    std::int64_t frameCost = 0;
-
-   private:
-    QueueMessageLoop inner_;
-  };
   for (const std::int64_t frameCost : {0, 4'000, 7'000}) {
-    FrameLoop loop;
+    ScriptedLoop loop;
+    loop.sleepsToDeadline = true;
+    loop.processCost = frameCost;
     FormMessages messages;
     MeterExchange exchange(loop, messages, &FakeTicks);
-    loop.frameCost = frameCost;
     fakeMicroseconds = 0;
     exchange.PacedWait(5);
     EXPECT_GT(fakeMicroseconds, 5'000) << "frame " << frameCost;

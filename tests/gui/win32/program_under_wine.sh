@@ -95,16 +95,31 @@ if [ ! -f "$WINEPREFIX/.kelvatrix-ready" ]; then
   "$wineserver" -w
   touch "$WINEPREFIX/.kelvatrix-ready"
 fi
+# What the window test waits for, polled every tenth of a second for at most TENTHS.
+find_window() {  # find_window TITLE_REGEX TENTHS: the window's id, or nothing
+  local id= i
+  for i in $(seq "$2"); do
+    id=$(xdotool search --name "$1" 2>/dev/null | head -n 1 || true)
+    [ -n "$id" ] && break
+    sleep 0.1
+  done
+  echo "$id"
+}
+query() { sqlite3 "$work/gui/kelvatrix.db" "$1" 2>/dev/null || echo "?"; }
+await_query() {  # await_query SQL EXPECTED TENTHS: the last answer
+  local answer= i
+  for i in $(seq "$3"); do
+    answer=$(query "$1")
+    [ "$answer" = "$2" ] && break
+    sleep 0.1
+  done
+  echo "$answer"
+}
 mkdir -p "$work/gui"
 data_source "$work/gui"
 (cd "$work/gui" && ODBCINI=$work/gui/odbc.ini "$wine" "$exe" --simulate > out.txt 2>&1) &
 program=$!
-window=
-for i in $(seq 300); do
-  window=$(xdotool search --name '^Kelvatrix V1.06$' 2>/dev/null | head -n 1 || true)
-  [ -n "$window" ] && break
-  sleep 0.1
-done
+window=$(find_window '^Kelvatrix V1.06$' 300)
 if [ -z "$window" ]; then
   fail "no window titled Kelvatrix V1.06"
 else
@@ -113,22 +128,12 @@ else
   height=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: [0-9]*x\([0-9]*\).*/\1/p')
   bar=$((height - 41))
   xdotool mousemove --window "$window" 216 $((bar + 21)) click 1 2>/dev/null
-  count=0
-  for i in $(seq 600); do
-    count=$(sqlite3 "$work/gui/kelvatrix.db" "SELECT count(*) FROM savedata" 2>/dev/null || echo 0)
-    [ "$count" -ge 600 ] && break
-    sleep 0.1
-  done
+  count=$(await_query "SELECT count(*) FROM savedata" 600 600)
   [ "$count" = 600 ] || fail "Download in the window stored $count readings"
   sleep 1
   shot 2-downloaded
   xdotool mousemove --window "$window" 352 $((bar + 21)) click 1 2>/dev/null
-  dialog=
-  for i in $(seq 100); do
-    dialog=$(xdotool search --name '^Save As$' 2>/dev/null | head -n 1 || true)
-    [ -n "$dialog" ] && break
-    sleep 0.1
-  done
+  dialog=$(find_window '^Save As$' 100)
   if [ -z "$dialog" ]; then
     fail "Save as... showed no Save As dialog"
   else
@@ -156,24 +161,15 @@ else
   xdotool type --delay 5 4321 2>/dev/null
   shot 4-editing
   xdotool key Return Down 2>/dev/null
-  edited=0
-  for i in $(seq 50); do
-    edited=$(sqlite3 "$work/gui/kelvatrix.db" "SELECT COUNT(*) FROM savedata WHERE voltage = '4321'" 2>/dev/null || echo 0)
-    [ "$edited" = 1 ] && break
-    sleep 0.1
-  done
+  edited=$(await_query "SELECT COUNT(*) FROM savedata WHERE voltage = '4321'" 1 50)
   [ "$edited" = 1 ] || fail "an edit in the grid was not stored"
   # A delete: Ctrl+Delete on the row below the edited one (Down went there), the question
   # answered with OK.
-  below=$(( $(sqlite3 "$work/gui/kelvatrix.db" "SELECT recno FROM savedata WHERE voltage = '4321'" 2>/dev/null || echo -2) + 1 ))
-  row_below() { sqlite3 "$work/gui/kelvatrix.db" "SELECT COUNT(*) FROM savedata WHERE recno = $below" 2>&1 || true; }
+  edited_recno=$(query "SELECT recno FROM savedata WHERE voltage = '4321'")
+  case $edited_recno in ''|*[!0-9]*) below=-1 ;; *) below=$((edited_recno + 1)) ;; esac
+  row_below() { query "SELECT COUNT(*) FROM savedata WHERE recno = $below"; }
   xdotool key ctrl+Delete 2>/dev/null
-  question=
-  for i in $(seq 50); do
-    question=$(xdotool search --name '^Confirm$' 2>/dev/null | head -n 1 || true)
-    [ -n "$question" ] && break
-    sleep 0.1
-  done
+  question=$(find_window '^Confirm$' 50)
   if [ -z "$question" ]; then
     fail "Ctrl+Delete asked no question"
   else
@@ -181,12 +177,7 @@ else
     shot 5-delete-question
     xdotool windowfocus "$question" 2>/dev/null
     xdotool key Return 2>/dev/null
-    count=0
-    for i in $(seq 50); do
-      count=$(sqlite3 "$work/gui/kelvatrix.db" "SELECT count(*) FROM savedata" 2>/dev/null || echo 0)
-      [ "$count" = 599 ] && break
-      sleep 0.1
-    done
+    count=$(await_query "SELECT count(*) FROM savedata" 599 50)
     [ "$count" = 599 ] && [ "$(row_below)" = 0 ] ||
       fail "the delete in the grid: $count rows; the row below the edited one (recno $below) is there: $(row_below)"
   fi

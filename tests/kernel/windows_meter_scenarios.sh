@@ -10,9 +10,14 @@
   "$wine" reg add 'HKLM\System\CurrentControlSet\Services\winebus' /v DisableUdevd /t REG_DWORD /d 0 /f >/dev/null 2>&1
   "$wineserver" -k; "$wineserver" -w; "$wineserver" -p
   "$wine" wineboot > /dev/null 2>&1
+  # A meter just plugged in: the udev daemon's events handled and Wine's bus given a moment
+  # to make its device, as an operator plugs in and then presses Download. Under emulation
+  # a handshake sent while the bus was still at work came back after its 100 ms.
+  settled() { udevadm settle --timeout=20 >/dev/null 2>&1; sleep 1; }
   # W1. The run, stored as the Linux program stored it.
   run_file
   start_meter || fail "windows download" "the meter's node did not appear"
+  settled
   if wbatch "$work/win-download"; then
     if [ "$(rows "$work/win-download")" = "$(rows "$work/download")" ] && [ "$(rows "$work/win-download")" = "$(expected_rows)" ]; then
       say "windows download: ok ($(grep -o 'download: .*' "$work/win-download/out.txt"))"
@@ -27,6 +32,7 @@
   # W2. Pulled out after the third fetch: the rows so far stay, and the batch says so.
   run_file "@unplug-after 3"
   start_meter
+  settled
   wbatch "$work/win-unplug"
   if grep -Eq '(was disconnected|stopped answering) after 6 readings \(kept in savedata\)' "$work/win-unplug/out.txt" &&
      [ "$(rows "$work/win-unplug" | wc -l)" = 6 ]; then
@@ -40,12 +46,14 @@
   # W3. Plugged in again: a second download works.
   run_file "@unplug-after 2" "@replug-after 400"
   start_meter
+  settled
   wbatch "$work/win-replug-first"
   if ! grep -Eq '(was disconnected|stopped answering) after 4 readings \(kept in savedata\)' "$work/win-replug-first/out.txt" ||
      [ "$(rows "$work/win-replug-first" | wc -l)" != 4 ]; then
     fail "windows replug" "the first download: $(tr '\n' ' ' < "$work/win-replug-first/out.txt")"
   fi
   for _ in $(seq 100); do ls /dev/hidraw* >/dev/null 2>&1 && break; sleep 0.1; done
+  settled
   if wbatch "$work/win-replug-second" && grep -q 'download: 24 readings stored' "$work/win-replug-second/out.txt" &&
      [ "$(rows "$work/win-replug-second")" = "$(expected_rows)" ]; then
     say "windows replug: ok"
@@ -57,6 +65,7 @@
   # W4. Another HID device beside the meter gets no output report.
   run_file
   start_meter --other "$work/win-other-count"
+  settled
   if wbatch "$work/win-other" && [ "$(cat "$work/win-other-count")" = 0 ]; then
     say "windows other device: ok (it received no report)"
   else
@@ -96,6 +105,7 @@
   (cd "$work/figure-linux" && { "$kelvatrix" --batch; echo "exit $?"; } 2>&1 | stamped > stamped.txt)
   stop_meter
   start_meter
+  settled
   mkdir -p "$work/figure-windows"
   printf '[kelvatrix]\nDriver=%s\nDatabase=%s/kelvatrix.db\nJournalMode=WAL\nSyncPragma=NORMAL\n' \
     "$sqlite_driver" "$work/figure-windows" > "$work/figure-windows/odbc.ini"

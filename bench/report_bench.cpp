@@ -67,7 +67,7 @@ int MeasureOne(int argc, char** argv, int rows, const kelvatrix::ReportDefinitio
   const auto start = Clock::now();
   const kelvatrix::PrintedJob job = jobs->PrintReport(
       "report", kelvatrix::ReportPageSetup(report),
-      [&](kelvatrix::PageCanvas& pages) { return kelvatrix::RenderReport(pages, report, data, "2026-12-11 10:00"); });
+      [&](kelvatrix::PageCanvas& pages) { return kelvatrix::RenderReport(pages, report, data, "2026-12-11 10:00", {}); });
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   // A report that printed too few pages, or pages the file does not hold, timed broken code.
   const int filed = PdfPages(QString::fromStdString(job.destination));

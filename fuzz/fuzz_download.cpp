@@ -52,21 +52,16 @@ class Rows final : public MeasurementRows {
     rows.clear();
     return true;
   }
-  void Append() override { pending.clear(); }
-  void SetField(std::string_view name, const FieldValue& value) override {
-    pending[std::string(name)] = std::holds_alternative<std::string>(value)
-                                     ? std::get<std::string>(value)
-                                     : std::to_string(std::get<long long>(value));
-  }
-  bool Post() override {
-    rows.push_back(pending);
+  bool Store(const ReadingRow& row) override {
+    rows.push_back({{"times", row.times},
+                    {"recno", std::to_string(row.recno)},
+                    {"voltage", row.voltage},
+                    {"unitv", row.unitv},
+                    {"register", row.reg},
+                    {"unitr", row.unitr}});
     return true;
   }
-  void Cancel() override {}
-  void Refresh() override {}
-  void Last() override {}
   std::vector<std::map<std::string, std::string>> rows;
-  std::map<std::string, std::string> pending;
 };
 
 class Chart final : public ChartTarget {

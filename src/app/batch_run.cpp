@@ -140,6 +140,10 @@ void BatchPrint(const char* what, const std::function<PrintResult()>& command, i
     std::cerr << "print " << what << ": no readings to print" << std::endl;
     status = 1;
   }
+  if (!printed.refused.empty()) {
+    std::cerr << "print " << what << ": " << printed.refused << std::endl;
+    status = 1;
+  }
   for (const auto& [title, job] : printed.jobs) {
     PrintLine("print " + std::string(what) + ": " + title + ", " + PagesText(job.pages) + " to " +
               job.destination);

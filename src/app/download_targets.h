@@ -14,14 +14,17 @@ class TableRows final : public MeasurementRows {
   bool Reset() override {
     return Unlocked([&] { table_.Reset(); });
   }
-  void Append() override { table_.Append(); }
-  void SetField(std::string_view name, const FieldValue& value) override { table_.SetField(name, value); }
-  bool Post() override {
-    return Unlocked([&] { table_.Post(); });
+  bool Store(const ReadingRow& row) override {
+    MeasurementTable::Values values;
+    const auto at = [](std::string_view field) { return static_cast<std::size_t>(FieldIndex(field)); };
+    values[at("recno")] = std::to_string(row.recno);
+    values[at("times")] = row.times;
+    values[at("voltage")] = row.voltage;
+    values[at("unitv")] = row.unitv;
+    values[at("register")] = row.reg;
+    values[at("unitr")] = row.unitr;
+    return Unlocked([&] { table_.StoreRow(values); });
   }
-  void Cancel() override { table_.Cancel(); }
-  void Refresh() override { table_.Refresh(); }
-  void Last() override { table_.Last(); }
 
  private:
   template <typename Operation>

@@ -15,6 +15,7 @@ namespace {
 const char* const kNothingToSaveText = "There are no readings to save: download a run first.";
 const char* const kSaveCaption = "Save as...";
 const char* const kSaveErrorCaption = "Save Error";
+const char* const kPrintDataCaption = "Print Data";
 
 LineChartStyle VoltageChart() { return {"Voltage", {255, 0, 0}, "UNIT V", 0, 6000, 100}; }
 
@@ -26,6 +27,7 @@ LineChartStyle ResistanceChart() {
 
 MainWindow::MainWindow(StartupSettings settings, const WindowPorts& ports)
     : settings_(std::move(settings)),
+      numbers_(ports.numbers),
       dialogs_(ports.dialogs),
       skin_(ports.skin),
       exportFeedback_(ports.exportFeedback),
@@ -47,6 +49,9 @@ MainWindow::MainWindow(StartupSettings settings, const WindowPorts& ports)
   hidCtl_->SetOnDeviceChange(HidNotifyEvent::Bind<&MainWindow::HidCtlDeviceChange>(this));
   hidCtl_->SetLoading(false);
   reportConnection1_.SetDataSet(&table1Rows_);
+  chart1_.SetNumberFormat(numbers_.group, numbers_.decimal);
+  chart2_.SetNumberFormat(numbers_.group, numbers_.decimal);
+  grid1_->SetNumberFormat(numbers_);
 }
 
 MainWindow::~MainWindow() = default;
@@ -154,6 +159,12 @@ DownloadResult MainWindow::RoundButton1Click() {
   const int writeFailures = exchange_.WriteFailures();
   DownloadResult result;
   std::string databaseError;
+  // The table is the download's while it runs: the operator edits it after.
+  grid1_->SetLocked(true);
+  struct Unlock {
+    GridModel& grid;
+    ~Unlock() { grid.SetLocked(false); }
+  } unlock{*grid1_};
   try {
     result = download_.Run();
   } catch (const DatabaseError& error) {
@@ -173,6 +184,20 @@ DownloadResult MainWindow::RoundButton1Click() {
 SaveResult MainWindow::savebClick() {
   using Outcome = SaveResult::Outcome;
   SaveResult result;
+  if (download_.Running()) {
+    Tell("A download is writing the table: save the readings when it has ended.", kSaveCaption, box::kInformation);
+    skin_.RedrawButton(CommandButton::Save);
+    result.outcome = Outcome::Failed;
+    result.error = "a download is writing the table";
+    return result;
+  }
+  // The worksheet holds what the table holds, other programs' changes included.
+  if (!TableAsStored(kSaveErrorCaption)) {
+    skin_.RedrawButton(CommandButton::Save);
+    result.outcome = Outcome::Failed;
+    result.error = "the table could not be read";
+    return result;
+  }
   // With no readings there is nothing to choose a file for; a file of that name stays.
   if (!table1_->Active() || table1_->IsEmpty()) {
     Tell(kNothingToSaveText, kSaveCaption, box::kInformation);
@@ -260,7 +285,35 @@ std::string MainWindow::ReportProjectFile() const {
   return beside;
 }
 
+bool MainWindow::TableAsStored(const char* caption) {
+  if (!table1_->Active()) return true;
+  // An edit left open is finished as leaving the grid would; one that cannot be posted
+  // has been reported, and stays open.
+  grid1_->FinishChange();
+  if (grid1_->Changing()) return false;
+  try {
+    table1_->Reread();
+    return true;
+  } catch (const DatabaseError& error) {
+    Tell(std::string("The table could not be read: ") + error.what() + ".", caption, box::kError);
+    return false;
+  }
+}
+
 PrintResult MainWindow::printdatabClick() {
+  PrintResult result;
+  if (download_.Running()) {
+    result.refused = "a download is writing the table";
+    Tell("A download is writing the table: print the readings when it has ended.", kPrintDataCaption,
+         box::kInformation);
+    skin_.RedrawButton(CommandButton::PrintData);
+    return result;
+  }
+  if (!TableAsStored(kPrintDataCaption)) {
+    result.refused = "the table could not be read";
+    skin_.RedrawButton(CommandButton::PrintData);
+    return result;
+  }
   messages_.MsgText = "Have No Data in Database,Can not to Print!";
   messages_.MsgCaption = "Print Error";
   reportProject1_.SetProjectFile(ReportProjectFile());
@@ -271,7 +324,6 @@ PrintResult MainWindow::printdatabClick() {
     ReportProject& project;
     ~CloseProject() { project.Close(); }
   } closeProject{reportProject1_};
-  PrintResult result;
   if (table1_->IsEmpty()) {
     dialogs_.MessageBox(messages_.MsgText, messages_.MsgCaption, box::kError);
     result.nothingToPrint = true;
@@ -286,7 +338,7 @@ PrintResult MainWindow::printdatabClick() {
     table1_->Release();
     const std::string printedAt = skin_.NowText();
     const PrintedJob job = Jobs().PrintReport(report.title, ReportPageSetup(report), [&](PageCanvas& pages) {
-      return RenderReport(pages, report, rows, printedAt);
+      return RenderReport(pages, report, rows, printedAt, numbers_);
     });
     result.jobs.emplace_back(report.title, job);
   }
@@ -315,6 +367,19 @@ PrintResult MainWindow::RoundButton3Click() {
 
 void MainWindow::Timer1Timer() {
   skin_.SetStatusText(DevConnected() ? "Connect ok!" : "Disconnect!");
+  FollowOtherWriters();
+}
+
+void MainWindow::FollowOtherWriters() {
+  // Rows other ODBC clients add, change or delete show within a tick. Not while the
+  // operator changes a row (its place must hold) or a download writes.
+  if (!table1_->Active() || grid1_->Changing() || download_.Running()) return;
+  try {
+    table1_->Refresh();
+  } catch (const DatabaseError&) {
+    // Locked or gone for now: the next tick tries again, and a command that needs the
+    // table says what is wrong.
+  }
 }
 
 }  // namespace kelvatrix

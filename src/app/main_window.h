@@ -25,6 +25,7 @@
 #include "platform/data_source_registration.h"
 #include "platform/dialogs.h"
 #include "platform/instance_guard.h"
+#include "platform/number_format.h"
 #include "protocol/download.h"
 #include "protocol/meter_exchange.h"
 #include "protocol/meter_selection.h"
@@ -47,6 +48,7 @@ struct SaveResult {
 // What a print command did, for --batch: one entry a job.
 struct PrintResult {
   bool nothingToPrint = false;
+  std::string refused;  // why nothing was printed: a download runs, the table could not be read
   std::vector<std::pair<std::string, PrintedJob>> jobs;  // title, job
 };
 
@@ -63,6 +65,7 @@ struct WindowPorts {
   TextMeasure& screen;  // how the screen lays text out, for the charts
   MessageLoop& loop;
   HidBackend& backend;
+  NumberFormat numbers;  // how the user writes numbers, for all the window shows and prints
 };
 
 class MainWindow {
@@ -90,6 +93,7 @@ class MainWindow {
   const std::string& StartupError() const { return startupError_; }
 
   void FormCreate();
+  // The one-second tick: the connection indicator, and the rows other programs wrote.
   void Timer1Timer();
   // The Download command. Reports nothing to the operator (but a meter it may not open);
   // the result is for --batch.
@@ -137,9 +141,14 @@ class MainWindow {
   // What the operator is told of a database that cannot be opened: the file, the reason.
   std::string DatabaseProblem(const std::string& driverText) const;
   void Tell(const std::string& text, const char* caption, int flags);
+  // Finishes the grid's open change and reads what other programs wrote; false, with the
+  // operator told why, when the table cannot be had as it is stored.
+  bool TableAsStored(const char* caption);
+  void FollowOtherWriters();
   PrintJobs& Jobs();
 
   StartupSettings settings_;
+  NumberFormat numbers_;
   Dialogs& dialogs_;
   WindowSkin& skin_;
   ExportFeedback& exportFeedback_;

@@ -62,18 +62,6 @@ Figure Ratio(const Figure& over, const char* overName, const Figure& under, cons
   return {ratio, {}};
 }
 
-std::string Grouped(double value, int decimals) {
-  const std::string digits = FixedText(value, decimals);
-  const std::size_t point = digits.find('.');
-  const std::size_t whole = point == std::string::npos ? digits.size() : point;
-  std::string grouped;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && i < whole && (whole - i) % 3 == 0) grouped += ',';
-    grouped += digits[i];
-  }
-  return grouped;
-}
-
 std::string Unavailable(const Figure& figure) {
   return "not available (" + figure.unavailable + ")";
 }
@@ -140,29 +128,36 @@ std::vector<RunRow> RunRowsOf(DataSet& data) {
   return rows;
 }
 
-std::string FormatVoltage(const Figure& volts) {
-  return volts.value ? Grouped(*volts.value, 0) + " V" : Unavailable(volts);
+std::string FormatVoltage(const Figure& volts, const NumberFormat& numbers) {
+  return volts.value ? FormatGrouped(*volts.value, 0, numbers) + " V" : Unavailable(volts);
 }
 
-std::string FormatResistance(const Figure& megaOhm) {
+std::string FormatResistance(const Figure& megaOhm, const NumberFormat& numbers) {
   if (!megaOhm.value) return Unavailable(megaOhm);
   // Three decimals below 10 M ohm, as the meter reads them; whole numbers above 1,000.
   const double value = *megaOhm.value;
   const int decimals = value < 10 ? 3 : value < 1000 ? 1 : 0;
-  std::string text = Grouped(value, decimals);
+  std::string text = FormatGrouped(value, decimals, numbers);
   if (decimals > 0) {
     text.erase(text.find_last_not_of('0') + 1);
-    if (text.back() == '.') text.pop_back();
+    if (text.size() >= numbers.decimal.size() &&
+        text.compare(text.size() - numbers.decimal.size(), numbers.decimal.size(), numbers.decimal) == 0)
+      text.erase(text.size() - numbers.decimal.size());
   }
   return text + " M ohm";
 }
 
-std::string FormatRatio(const Figure& ratio) {
-  return ratio.value ? Grouped(*ratio.value, 2) : Unavailable(ratio);
+std::string FormatRatio(const Figure& ratio, const NumberFormat& numbers) {
+  return ratio.value ? FormatGrouped(*ratio.value, 2, numbers) : Unavailable(ratio);
 }
 
 std::string DescribeIndices(const InsulationIndices& indices) {
   if (!indices.hasRun) return "no readings";
+  // The same on every machine, whatever its locale: a line for scripts.
+  const NumberFormat numbers;
+  const auto FormatVoltage = [&](const Figure& f) { return kelvatrix::FormatVoltage(f, numbers); };
+  const auto FormatResistance = [&](const Figure& f) { return kelvatrix::FormatResistance(f, numbers); };
+  const auto FormatRatio = [&](const Figure& f) { return kelvatrix::FormatRatio(f, numbers); };
   return FormatVoltage(indices.testVoltage) + " for " + std::to_string(indices.durationSeconds) +
          " s; R(15 s) " + FormatResistance(indices.r15) + ", R(30 s) " +
          FormatResistance(indices.r30) + ", R(60 s) " + FormatResistance(indices.r60) +

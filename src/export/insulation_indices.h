@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/number_format.h"
 #include "store/data_set.h"
 
 namespace kelvatrix {
@@ -45,12 +46,12 @@ InsulationIndices ComputeIndices(const std::vector<RunRow>& rows);
 // The rows of a data set that has the fields of savedata (times, voltage, register, unitr).
 std::vector<RunRow> RunRowsOf(DataSet& data);
 
-// "5000 V", "12,300 M ohm", "1.46"; or "not available (<reason>)".
-std::string FormatVoltage(const Figure& volts);
-std::string FormatResistance(const Figure& megaOhm);
-std::string FormatRatio(const Figure& ratio);
+// "5,000 V", "12,300 M ohm", "1.46" (in English); or "not available (<reason>)".
+std::string FormatVoltage(const Figure& volts, const NumberFormat& numbers);
+std::string FormatResistance(const Figure& megaOhm, const NumberFormat& numbers);
+std::string FormatRatio(const Figure& ratio, const NumberFormat& numbers);
 
-// All of it on one line, for --batch.
+// All of it on one line, for --batch: written the same whatever the locale.
 std::string DescribeIndices(const InsulationIndices& indices);
 
 }  // namespace kelvatrix

@@ -1,5 +1,7 @@
 #include "export/report_project.h"
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -114,6 +116,33 @@ std::string Setting(const std::string& name, const std::string& rest, ReportDefi
   return "unknown setting '" + name + "'";
 }
 
+// The paper's width and height in millimetres, portrait.
+std::pair<double, double> PaperMm(ReportDefinition::PageSize size) {
+  switch (size) {
+    case ReportDefinition::PageSize::A3: return {297, 420};
+    case ReportDefinition::PageSize::A5: return {148, 210};
+    case ReportDefinition::PageSize::Letter: return {215.9, 279.4};
+    case ReportDefinition::PageSize::Legal: return {215.9, 355.6};
+    case ReportDefinition::PageSize::A4: break;
+  }
+  return {210, 297};
+}
+
+// What the margins leave of the page, or nothing when it holds a page of the report: at
+// least 20 mm across, and down the header, the title, the column headings, a row and the
+// footer in the report's font (a point is 0.3528 mm; a line about 1.5 times its size).
+std::string TooSmallForAPage(const ReportDefinition& report) {
+  auto [width, height] = PaperMm(report.pageSize);
+  if (report.landscape) std::swap(width, height);
+  const double across = width - report.marginsMm[0] - report.marginsMm[2];
+  const double down = height - report.marginsMm[1] - report.marginsMm[3];
+  const double needed = report.fontPoints * 0.3528 * 1.5 * 8;
+  if (across >= 20 && down >= needed) return {};
+  const auto mm = [](double value) { return std::to_string(static_cast<long>(std::floor(value))) + " mm"; };
+  return "the margins leave " + mm(std::max(across, 0.0)) + " across and " + mm(std::max(down, 0.0)) +
+         " down of the page, which needs at least 20 mm across and " + mm(std::ceil(needed)) + " down";
+}
+
 }  // namespace
 
 ReportParse ParseReportProject(const std::string& text) {
@@ -121,6 +150,7 @@ ReportParse ParseReportProject(const std::string& text) {
   std::istringstream lines(text);
   std::string line;
   int number = 0;
+  int pageLine = 0;  // the last line that set the page, the margins or the font
   for (; std::getline(lines, line); ++number) {
     // A comment starts at the first "#" outside a caption's quotes.
     bool quoted = false;
@@ -140,7 +170,11 @@ ReportParse ParseReportProject(const std::string& text) {
     if (const std::string problem = Setting(name, rest, report); !problem.empty()) {
       return {std::nullopt, "line " + std::to_string(number + 1) + ": " + problem};
     }
+    if (name == "page" || name == "margins" || name == "font") pageLine = number + 1;
   }
+  // Margins wider than the paper would print every row on a page of its own.
+  if (const std::string problem = TooSmallForAPage(report); !problem.empty())
+    return {std::nullopt, "line " + std::to_string(pageLine) + ": " + problem};
   if (report.columns.empty())
     return {std::nullopt, "line " + std::to_string(number) + ": the report has no column"};
   return {report, {}};

@@ -39,19 +39,19 @@ int AlignmentOf(ReportColumn::Align align) {
 }
 
 // The summary block: the figures of the run.
-std::vector<std::pair<std::string, std::string>> SummaryLines(DataSet& data) {
+std::vector<std::pair<std::string, std::string>> SummaryLines(DataSet& data, const NumberFormat& numbers) {
   const InsulationIndices run = ComputeIndices(RunRowsOf(data));
   if (!run.hasRun) return {{"Run", "no readings"}};
   return {
       {"Run", "rows " + std::to_string(run.firstRow + 1) + " to " + std::to_string(run.firstRow + run.rows) +
                   " of the table, " + std::to_string(run.durationSeconds) + " s"},
-      {"Test voltage", FormatVoltage(run.testVoltage)},
-      {"R(15 s)", FormatResistance(run.r15)},
-      {"R(30 s)", FormatResistance(run.r30)},
-      {"R(60 s)", FormatResistance(run.r60)},
-      {"R(600 s)", FormatResistance(run.r600)},
-      {"DAR = R(60 s) / R(30 s)", FormatRatio(run.dar)},
-      {"PI = R(600 s) / R(60 s)", FormatRatio(run.pi)},
+      {"Test voltage", FormatVoltage(run.testVoltage, numbers)},
+      {"R(15 s)", FormatResistance(run.r15, numbers)},
+      {"R(30 s)", FormatResistance(run.r30, numbers)},
+      {"R(60 s)", FormatResistance(run.r60, numbers)},
+      {"R(600 s)", FormatResistance(run.r600, numbers)},
+      {"DAR = R(60 s) / R(30 s)", FormatRatio(run.dar, numbers)},
+      {"PI = R(600 s) / R(60 s)", FormatRatio(run.pi, numbers)},
   };
 }
 
@@ -100,10 +100,11 @@ PageSetup ReportPageSetup(const ReportDefinition& report) {
 
 void CheckReportFields(const ReportDefinition& report, DataSet& data) { ColumnFields(report, data); }
 
-int RenderReport(PageCanvas& pages, const ReportDefinition& report, DataSet& data, const std::string& printedAt) {
+int RenderReport(PageCanvas& pages, const ReportDefinition& report, DataSet& data, const std::string& printedAt,
+                 const NumberFormat& numbers) {
   const std::vector<DataSetField*> fields = ColumnFields(report, data);
   const std::vector<std::pair<std::string, std::string>> summary =
-      report.summary ? SummaryLines(data) : std::vector<std::pair<std::string, std::string>>{};
+      report.summary ? SummaryLines(data, numbers) : std::vector<std::pair<std::string, std::string>>{};
 
   // A new page may come with a canvas of its own: looked up again after each.
   Canvas* canvas = &pages.Drawing();

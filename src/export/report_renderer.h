@@ -9,6 +9,7 @@
 #include "draw/canvas.h"
 #include "export/print_jobs.h"
 #include "export/report_project.h"
+#include "platform/number_format.h"
 #include "store/data_set.h"
 
 namespace kelvatrix {
@@ -20,8 +21,9 @@ PageSetup ReportPageSetup(const ReportDefinition& report);
 void CheckReportFields(const ReportDefinition& report, DataSet& data);
 
 // Paints every page; returns how many. `printedAt` is the date and time of printing as the
-// user's locale writes it, for {date}. Raises ReportError when a column names no field of
-// `data`.
-int RenderReport(PageCanvas& pages, const ReportDefinition& report, DataSet& data, const std::string& printedAt);
+// user's locale writes it, for {date}, and `numbers` how it writes the summary's figures.
+// Raises ReportError when a column names no field of `data`.
+int RenderReport(PageCanvas& pages, const ReportDefinition& report, DataSet& data, const std::string& printedAt,
+                 const NumberFormat& numbers);
 
 }  // namespace kelvatrix

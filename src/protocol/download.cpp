@@ -91,35 +91,17 @@ bool Download::Store(std::size_t slot, std::int32_t& rowCounter, std::int32_t& t
   const Reading reading = DecodeReading(byte(0), byte(1), byte(2), byte(3));
   if (reading.runStart) timeCounter = 0;
 
-  table_.Append();
   ++timeCounter;
-  table_.SetField("times", std::to_string(timeCounter));
-  table_.SetField("recno", static_cast<long long>(rowCounter));
+  ReadingRow row;
+  row.times = std::to_string(timeCounter);
+  row.recno = rowCounter;
+  row.voltage = FormatGeneral(reading.voltage);
+  row.unitv = "V";
+  row.reg = reading.overRange ? std::string("----") : FormatGeneral(reading.value);
+  row.unitr = reading.Unit();
+  // Not stored (a lock held too long): the reading does not count.
+  if (!UntilUnlocked([&] { return table_.Store(row); })) return false;
   ++rowCounter;
-  table_.SetField("voltage", FormatGeneral(reading.voltage));
-  table_.SetField("unitv", std::string("V"));
-  table_.SetField("register",
-                  reading.overRange ? std::string("----") : FormatGeneral(reading.value));
-  table_.SetField("unitr", std::string(reading.Unit()));
-
-  bool posted = false;
-  try {
-    posted = UntilUnlocked([&] { return table_.Post(); });
-  } catch (...) {
-    // The grid must not go on showing a row that is not in the table.
-    try {
-      table_.Cancel();
-    } catch (...) {
-    }
-    throw;
-  }
-  if (!posted) {
-    // Not stored: the reading does not count, and the row goes so the table holds
-    // exactly what was stored.
-    table_.Cancel();
-    --rowCounter;
-    return false;
-  }
   stored_ = rowCounter;
   // The charts show what the table holds: a reading is drawn once it is stored.
   const double megaOhm = reading.MegaOhm();
@@ -130,8 +112,6 @@ bool Download::Store(std::size_t slot, std::int32_t& rowCounter, std::int32_t& t
     ResAxisMax = megaOhm + 10;
     resistance_.SetLeftAxisRange(0, ResAxisMax);
   }
-  table_.Refresh();
-  table_.Last();
   return true;
 }
 

@@ -63,8 +63,8 @@ class Download {
         voltage_(voltageChart),
         resistance_(resistanceChart) {}
 
-  // Runs the whole sequence. Errors of the table escape and end it, the unposted row
-  // dropped; Stored() then says how many readings it had stored.
+  // Runs the whole sequence. Errors of the table escape and end it; Stored() then says
+  // how many readings it had stored.
   DownloadResult Run();
   int Stored() const { return stored_; }
   // Ends a running download at its next wait (the rows stored so far stay); nothing when
@@ -77,8 +77,8 @@ class Download {
 
  private:
   void SendAndListen(std::uint8_t command);
-  // Decodes the reading in RxBuf from `slot` into a new row and the charts, and posts the
-  // row. False when the database stayed locked: the row is dropped.
+  // Decodes the reading in RxBuf from `slot` into a new row of the table and a point on
+  // each chart. False when the database stayed locked: nothing was stored.
   bool Store(std::size_t slot, std::int32_t& rowCounter, std::int32_t& timeCounter);
   // Tries `operation` until it is done, waiting while the database is locked; false when
   // the lock outlasts kLockPatienceMs or a stop was asked for.

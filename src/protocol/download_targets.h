@@ -2,27 +2,32 @@
 // What the download writes to, as the Qt-free protocol sees it: the measurement table
 // and the two charts. The window gives it its real table and charts.
 
+#include <cstdint>
 #include <string>
-#include <string_view>
-#include <variant>
 
 namespace kelvatrix {
 
-using FieldValue = std::variant<long long, std::string>;
+// One reading as a row of `savedata`: its fields as the table keeps them.
+struct ReadingRow {
+  std::int32_t recno = 0;
+  std::string times;
+  std::string voltage;
+  std::string unitv;
+  std::string reg;  // the field `register`
+  std::string unitr;
+};
 
-// The table `savedata`. Errors of the database layer escape as exceptions and end the
-// download, but one: a database that another client keeps locked for now, which Reset
-// and Post answer with false, having changed nothing, so that they can be tried again.
+// The table `savedata`. The download writes its rows through a path of its own, never
+// through the row the operator may be editing: a row is stored whole and committed, or
+// not at all. Errors of the database layer escape as exceptions and end the download, but
+// one: a database that another client keeps locked for now, which Reset and Store answer
+// with false, having changed nothing, so that they can be tried again.
 class MeasurementRows {
  public:
   virtual ~MeasurementRows() = default;
   virtual bool Reset() = 0;  // close, empty, open
-  virtual void Append() = 0;
-  virtual void SetField(std::string_view name, const FieldValue& value) = 0;
-  virtual bool Post() = 0;    // false: the row stays unposted
-  virtual void Cancel() = 0;  // drops the unposted row
-  virtual void Refresh() = 0;
-  virtual void Last() = 0;
+  // Stores `row` at the end of the table and shows it as the newest row.
+  virtual bool Store(const ReadingRow& row) = 0;
 };
 
 // One line chart with its one series.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <utility>
 
 #include "platform/database_error.h"
 
@@ -91,6 +92,7 @@ void MeasurementTable::Open() {
 void MeasurementTable::Close() {
   if (!Active()) return;
   modified_ = false;
+  conflict_ = false;
   rows_.clear();
   readUpTo_ = 0;
   ownAbove_.clear();
@@ -150,6 +152,7 @@ void MeasurementTable::Edit() {
   if (current_ < 0) throw DatabaseError("Cannot perform this operation on an empty dataset");
   original_ = rows_[static_cast<std::size_t>(current_)].values;
   modified_ = false;
+  conflict_ = false;
   SetState(State::Edit);
 }
 
@@ -233,6 +236,7 @@ void MeasurementTable::WriteChangedRow(const Row& row) {
   AddOldValues(parameters, original_);
   update.Execute(parameters);
   if (update.RowsChanged() == 0) {
+    conflict_ = true;
     throw DatabaseError(
         "Another program changed or deleted this row meanwhile: it was not changed. Press Escape, and the table is "
         "read again");
@@ -240,7 +244,7 @@ void MeasurementTable::WriteChangedRow(const Row& row) {
 }
 
 void MeasurementTable::Post() {
-  if (state_ != State::Edit && state_ != State::Insert) return;
+  if (state_ != State::Edit && state_ != State::Insert) throw DatabaseError("Dataset not in edit or insert mode");
   // A row that fails to post stays in its edit state; the next reset discards it.
   Row& row = rows_[static_cast<std::size_t>(current_)];
   if (state_ == State::Insert) {
@@ -270,11 +274,21 @@ void MeasurementTable::Cancel() {
     modified_ = false;
     SetState(State::Browse);
     Tell([&](TableObserver& o) { o.RowChanged(current_); });
-  } else if (Active()) {
-    // Nothing to take back: the operator asks for the table as it is now.
-    readAtVersion_.reset();
-    Refresh();
+    // The row as this program last read it is not what the table holds.
+    if (std::exchange(conflict_, false)) Reread();
+  } else {
+    throw DatabaseError("Dataset not in edit or insert mode");
   }
+}
+
+void MeasurementTable::StoreRow(const Values& values) {
+  RequireActive();
+  Row row{0, values};
+  WriteNewRow(row);
+  rows_.push_back(std::move(row));
+  Tell([&](TableObserver& o) { o.RowsInserted(RecordCount() - 1, RecordCount() - 1); });
+  Refresh();
+  if (state_ == State::Browse) SetCurrent(RecordCount() - 1);
 }
 
 void MeasurementTable::Delete() {
@@ -284,7 +298,7 @@ void MeasurementTable::Delete() {
     return;
   }
   if (state_ == State::Edit) Cancel();
-  if (current_ < 0) throw DatabaseError("Cannot perform this operation on an empty dataset");
+  if (current_ < 0 || current_ >= RecordCount()) throw DatabaseError("Cannot perform this operation on an empty dataset");
   const Row& row = rows_[static_cast<std::size_t>(current_)];
   Connection& db = Db();
   OdbcStatement remove(db.odbc, db.dialect.DeleteIfUnchanged(NullMask(row.values)));
@@ -292,8 +306,7 @@ void MeasurementTable::Delete() {
   AddOldValues(parameters, row.values);
   remove.Execute(parameters);
   if (remove.RowsChanged() == 0) {
-    readAtVersion_.reset();
-    Refresh();
+    Reread();
     throw DatabaseError("Another program changed or deleted this row meanwhile: it was not deleted. The table was "
                         "read again");
   }
@@ -314,7 +327,7 @@ void MeasurementTable::Last() {
 
 void MeasurementTable::Refresh() {
   RequireActive();
-  FinishChange();
+  if (state_ != State::Browse) return;
   Connection& db = Db();
   if (db.dataVersion) {
     // Rows this connection posted are cached already; only another writer's can be new,
@@ -329,6 +342,16 @@ void MeasurementTable::Refresh() {
     return;
   }
   ReadNew();
+}
+
+void MeasurementTable::Reread() {
+  RequireActive();
+  FinishChange();
+  if (Db().dataVersion) {
+    Refresh();
+  } else {
+    ReadAll();
+  }
 }
 
 std::optional<std::int64_t> MeasurementTable::DataVersion() {

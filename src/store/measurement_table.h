@@ -2,8 +2,9 @@
 // The table `savedata` of the data source `kelvatrix`, reached through the ODBC API. It
 // works like a data set with a cursor: the rows are kept in memory in table order, one of
 // them is current, and a row is changed in an edit buffer (Append, Insert or Edit, then
-// SetField, then Post or Cancel). The download appends through it and the grid edits
-// through it; observers hear of every change of the rows, the current row and the state.
+// SetField, then Post or Cancel). The grid edits through that buffer; the download stores
+// its rows beside it (StoreRow), so neither can post, drop or hold up the other's row.
+// Observers hear of every change of the rows, the current row and the state.
 //
 // The table has no key and may hold equal rows, so each cached row carries the identity
 // the database gives it (DatabaseDialect): an edit or a delete changes exactly the row the
@@ -53,6 +54,7 @@ class MeasurementTable {
   static constexpr int kFieldCount = kelvatrix::kFieldCount;
   static constexpr const std::array<TableField, kFieldCount>& kFields = kTableFields;
   using State = TableObserver::State;
+  using Values = std::array<OdbcText, kFieldCount>;  // kFields order; nothing is NULL
 
   // `dataSource` is the ODBC data source name; the table is `savedata`.
   explicit MeasurementTable(std::string dataSource);
@@ -89,19 +91,30 @@ class MeasurementTable {
   void SetFieldText(int column, const std::string& text);
   // What is wrong with `text` for field `column`, or nothing: the test SetFieldText makes.
   static std::string FieldTextProblem(int column, std::string_view text);
+  // Both raise DatabaseError when no row is being changed. Cancel after a post that found
+  // the row changed by another program reads the table again.
   void Post();
   void Cancel();
   // Changes since Append, Insert or Edit.
   bool Modified() const { return modified_; }
   // Deletes the current row from the table (or drops it while it is being inserted).
   void Delete();
+  // Writes `values` as a new row at the end of the table, committed at once, without
+  // touching the row being changed; the new row becomes current unless a change is open.
+  // Reads what other clients wrote meanwhile, as Refresh does. DatabaseBusy: nothing stored.
+  void StoreRow(const Values& values);
 
   // Moving the cursor finishes a change first: a modified row is posted, an unmodified
   // one cancelled.
   void MoveTo(int row);
   void Last();
-  // Reads what other clients changed since the last read.
+  // Reads what other clients changed since the last read. While a row is being changed it
+  // reads nothing, so that row keeps its place; on a database that cannot tell whether
+  // another client wrote, it reads only the rows added after the last one read.
   void Refresh();
+  // Reads the whole table again where it may differ from what is cached (a change open is
+  // finished first, as moving the cursor does): what Save as and printing write from.
+  void Reread();
 
   // True when the table holds no records (also when it is closed).
   bool IsEmpty() const { return rows_.empty(); }
@@ -113,7 +126,6 @@ class MeasurementTable {
   static int FieldIndex(std::string_view field) { return kelvatrix::FieldIndex(field); }
 
  private:
-  using Values = std::array<OdbcText, kFieldCount>;
   struct Row {
     std::int64_t id = 0;  // the database's identity; 0 until the row is posted
     Values values;
@@ -144,6 +156,8 @@ class MeasurementTable {
   std::vector<TableObserver*> observers_;
   State state_ = State::Inactive;
   bool modified_ = false;
+  // The last post found the row changed by another program: Cancel reads the table again.
+  bool conflict_ = false;
   Values original_;  // the row as it was before Edit
   std::vector<Row> rows_;
   // Every row with an identity up to this one is cached; a database without a data

@@ -13,15 +13,18 @@ struct TableField {
   Kind kind;
   // Characters reserved for the field's text: the declared size of a text field.
   int displayWidth;
+  // A text field that holds numbers (with a point before the decimals), or a text such
+  // as "----" in their place.
+  bool numberText = false;
 };
 
 inline constexpr int kFieldCount = 6;
 inline constexpr std::array<TableField, kFieldCount> kTableFields = {{
     {"recno", TableField::Kind::Integer, 11},
-    {"times", TableField::Kind::Text, 10},
-    {"voltage", TableField::Kind::Text, 10},
+    {"times", TableField::Kind::Text, 10, true},
+    {"voltage", TableField::Kind::Text, 10, true},
     {"unitv", TableField::Kind::Text, 5},
-    {"register", TableField::Kind::Text, 16},
+    {"register", TableField::Kind::Text, 16, true},
     {"unitr", TableField::Kind::Text, 10},
 }};
 

@@ -1,6 +1,8 @@
 #include "views/grid_model.h"
 
 #include <algorithm>
+#include <charconv>
+#include <string_view>
 
 #include "platform/database_error.h"
 
@@ -89,23 +91,53 @@ bool GridModel::Guarded(Operation operation) {
 
 void GridModel::ReportError(const std::string& text) { ShowStandardError(dialogs_, errorCaption_, text); }
 
-std::string GridModel::CellTextProblem(int field, const std::string& text) {
-  return MeasurementTable::FieldTextProblem(field, text);
+namespace {
+
+// Digits with a point before the decimals, as the table keeps numbers ("12.5", "-3", "1e3").
+bool PointNumber(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return !text.empty() && error == std::errc() && end == text.data() + text.size();
+}
+
+// Made of digits, signs and separators alone: meant as a number ("12,5"), not as a text
+// in a number's place ("----").
+bool MeantAsNumber(std::string_view text) {
+  return text.find_first_of("0123456789") != std::string_view::npos &&
+         text.find_first_not_of("0123456789+-.,' ") == std::string_view::npos;
+}
+
+}  // namespace
+
+std::string GridModel::CellTextProblem(int field, const std::string& text) const {
+  std::string problem = MeasurementTable::FieldTextProblem(field, text);
+  if (!problem.empty() || field < 0 || field >= MeasurementTable::kFieldCount) return problem;
+  if (!MeasurementTable::kFields[static_cast<std::size_t>(field)].numberText || !MeantAsNumber(text) ||
+      PointNumber(text) || PointForm(text, numbers_))
+    return {};
+  return "'" + text + "' is not a valid number: write it with " +
+         (numbers_.decimal == "." ? std::string("a point") : "a point or \"" + numbers_.decimal + "\"") +
+         " before the decimals";
 }
 
 bool GridModel::SetCellText(int row, int column, const std::string& text) {
   const int field = FieldOfColumn(column);
-  if (field < 0) return false;
+  if (field < 0 || locked_) return false;
   if (row < table_.RecordCount() && table_.Value(row, field).value_or(std::string()) == text) return true;
   // Text the field cannot take is refused before the row goes into edit state.
   if (const std::string problem = CellTextProblem(field, text); !problem.empty()) {
     ReportError(problem);
     return false;
   }
+  // The table keeps numbers with a point, whatever the operator's locale.
+  const std::string stored = PointForm(text, numbers_).value_or(text);
   return Guarded([&] {
     table_.MoveTo(row);
     table_.Edit();
-    table_.SetFieldText(field, text);
+    table_.SetFieldText(field, stored);
   });
 }
 
@@ -116,12 +148,14 @@ bool GridModel::MoveTo(int row) {
 
 // A row the operator adds is shown at once.
 void GridModel::InsertRow() {
+  if (locked_) return;
   ShowPendingRows();
   Guarded([this] { table_.Insert(); });
   ShowPendingRows();
 }
 
 void GridModel::AppendRow() {
+  if (locked_) return;
   ShowPendingRows();
   Guarded([this] { table_.Append(); });
   ShowPendingRows();
@@ -133,6 +167,7 @@ void GridModel::DownOnLastRow() {
 }
 
 void GridModel::DeleteRow() {
+  if (locked_) return;
   ShowPendingRows();
   if (table_.IsEmpty()) return;
   if (dialogs_.MessageBox(kDeleteQuestion, kDeleteCaption, box::kConfirm) != box::kResultOk) return;
@@ -140,7 +175,14 @@ void GridModel::DeleteRow() {
 }
 
 void GridModel::TakeBackChange() {
-  if (Changing()) Guarded([this] { table_.Cancel(); });
+  if (locked_ || !table_.Active()) return;
+  Guarded([this] {
+    if (Changing()) {
+      table_.Cancel();
+    } else {
+      table_.Reread();
+    }
+  });
 }
 
 void GridModel::FinishChange() {

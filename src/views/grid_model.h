@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/dialogs.h"
+#include "platform/number_format.h"
 #include "store/measurement_data_set.h"
 #include "store/measurement_table.h"
 #include "views/grid_columns.h"
@@ -59,7 +60,11 @@ class GridModel final : public ColumnGrid, private TableObserver {
   int ColumnCount() const { return static_cast<int>(columns_.size()); }
   // The table field a column shows, or -1 when the table has no such field.
   int FieldOfColumn(int column) const;
-  bool Editable(int column) const { return FieldOfColumn(column) >= 0; }
+  bool Editable(int column) const { return !locked_ && FieldOfColumn(column) >= 0; }
+  // While locked (a download writes the table) the operator's actions change nothing and
+  // no cell can be edited.
+  void SetLocked(bool locked) { locked_ = locked; }
+  bool Locked() const { return locked_; }
   std::string CellText(int row, int column) const;
   Indicator IndicatorOf(int row) const;
   // The row the indicator stands at: the current row, or the last row shown while the
@@ -75,7 +80,10 @@ class GridModel final : public ColumnGrid, private TableObserver {
   // The operator's actions. A database error is shown in the standard error box; false
   // when the action was refused.
   // The text an editor holds, before the cell is left: what is wrong with it, or nothing.
-  static std::string CellTextProblem(int field, const std::string& text);
+  // A field of numbers takes them with a point or with the user's decimal separator.
+  std::string CellTextProblem(int field, const std::string& text) const;
+  // How the operator writes numbers; what is typed that way is stored with a point.
+  void SetNumberFormat(NumberFormat format) { numbers_ = std::move(format); }
   bool SetCellText(int row, int column, const std::string& text);
   bool MoveTo(int row);
   void InsertRow();  // before the current row
@@ -84,7 +92,8 @@ class GridModel final : public ColumnGrid, private TableObserver {
   void DownOnLastRow();
   // Asks first; deletes the current row when the operator agrees.
   void DeleteRow();
-  // Escape: the change of the current row taken back.
+  // Escape: the change of the current row taken back; with no change open, the table read
+  // again (what the operator is told to do after another program changed a row).
   void TakeBackChange();
   // What leaving the grid does: a modified row is posted, an unmodified one dropped.
   void FinishChange();
@@ -117,6 +126,8 @@ class GridModel final : public ColumnGrid, private TableObserver {
   int rows_ = 0;
   int pendingAppends_ = 0;
   int indicatorRow_ = -1;
+  bool locked_ = false;
+  NumberFormat numbers_;
 };
 
 }  // namespace kelvatrix

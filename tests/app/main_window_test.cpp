@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -63,7 +64,7 @@ class MainWindowTest : public ::testing::Test {
   StartupSettings Settings() const { return {Title(), source.Settings()}; }
   std::unique_ptr<MainWindow> Make(const StartupSettings& settings) {
     return std::make_unique<MainWindow>(settings,
-                                        WindowPorts{dialogs, skin, feedback, measure, loop, bus.Backend()});
+                                        WindowPorts{dialogs, skin, feedback, measure, loop, bus.Backend(), {}});
   }
   void LeaveRowsOfAnEarlierRun() {
     MeasurementTable earlier(kDataSourceName);
@@ -265,6 +266,72 @@ TEST_F(MainWindowTest, CommandsRunOnTheDownloadedRowsAndRedrawTheirButtons) {
 
   window->FormClose();
   EXPECT_FALSE(window->Grid1().Changing());
+}
+
+// While a download writes the table the grid changes nothing and Save as and Print Data
+// say why they do not run; the download's rows are all stored and counted.
+TEST_F(MainWindowTest, WhileADownloadRunsTheGridDoesNotEditAndSaveAndPrintSayWhy) {
+  VirtualMeter meter(bus, BuiltInMeterRun());
+  auto window = Make(Settings());
+  window->SetPrintJobs(std::make_unique<RecordingJobs>());
+  window->SetProgramFolder(KELVATRIX_SOURCE_DIR "/data");
+  ASSERT_EQ(window->RunFormCreate(), MainWindow::StartupOutcome::Started);
+  ASSERT_TRUE(PumpUntil([&] { return window->DevConnected(); }));
+  bool ran = false;
+  // Runs in the download's first wait after its tenth reading.
+  std::function<void()> during = [&] {
+    if (window->Table1().RecordCount() < 10) {
+      loop.Post(during);
+      return;
+    }
+    ran = true;
+    GridModel& grid = window->Grid1();
+    EXPECT_FALSE(grid.Editable(4));
+    EXPECT_FALSE(grid.SetCellText(2, 4, "1"));
+    grid.AppendRow();
+    grid.InsertRow();
+    grid.DeleteRow();
+    EXPECT_FALSE(grid.Changing());
+    const std::size_t shown = dialogs.Shown().size();
+    const SaveResult saved = window->savebClick();
+    EXPECT_EQ(saved.outcome, SaveResult::Outcome::Failed);
+    ASSERT_EQ(dialogs.Shown().size(), shown + 1) << "no file dialog, one box";
+    EXPECT_EQ(dialogs.Shown().back().text, "A download is writing the table: save the readings when it has ended.");
+    EXPECT_EQ(dialogs.Shown().back().caption, "Save as...");
+    EXPECT_FALSE(window->printdatabClick().refused.empty());
+    EXPECT_EQ(dialogs.Shown().back().caption, "Print Data");
+  };
+  loop.Post(during);
+  const DownloadResult download = window->RoundButton1Click();
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(download.outcome, DownloadOutcome::EndMarker);
+  EXPECT_EQ(StoredRows(), download.readings);
+  EXPECT_EQ(window->Table1().RecordCount(), download.readings);
+  EXPECT_TRUE(window->Grid1().Editable(4)) << "editable again when it has ended";
+}
+
+// Rows other ODBC clients write show within a tick; Save as and Print Data read the table
+// before they write, so they write what it holds.
+TEST_F(MainWindowTest, TheWindowFollowsWhatOtherProgramsWrite) {
+  auto window = Make(Settings());
+  window->SetPrintJobs(std::make_unique<RecordingJobs>());
+  window->SetProgramFolder(KELVATRIX_SOURCE_DIR "/data");
+  ASSERT_EQ(window->RunFormCreate(), MainWindow::StartupOutcome::Started);
+  source.Query("INSERT INTO savedata (recno, times, \"register\") VALUES (0, '1', '60')");
+  window->Timer1Timer();
+  ASSERT_EQ(window->Table1().RecordCount(), 1);
+  EXPECT_EQ(window->Table1().Value(0, 4), OdbcText("60"));
+
+  source.Query("UPDATE savedata SET \"register\" = '0.001'");
+  source.Query("INSERT INTO savedata (recno, times) VALUES (1, '2')");
+  const std::string file = source.Dir() + "/other.xls";
+  dialogs.QueueFileName(file);
+  EXPECT_EQ(window->savebClick().records, 2);
+  EXPECT_EQ(window->Table1().Value(0, 4), OdbcText("0.001"));
+
+  source.Query("DELETE FROM savedata WHERE recno = 1");
+  EXPECT_EQ(window->printdatabClick().jobs.size(), 1u);
+  EXPECT_EQ(window->Table1().RecordCount(), 1);
 }
 
 TEST_F(MainWindowTest, NothingToSaveOrPrintIsSaidWithItsCaption) {

@@ -147,9 +147,10 @@ class DownloadEndToEnd : public QObject {
 
   // The built-in run's figures, worked out by hand from its resistance curve (60 M ohm
   // rising towards 40 G ohm) and the meter's rounding: at 15 s 3.05 G ohm, at 30 s 6.01,
-  // at 60 s 11.2, at 600 s 38.6; DAR 11.2 / 6.01, PI 38.6 / 11.2. They, the rows and the
-  // printed summary are the same text under a locale whose decimal point is a comma.
-  void theRunsFiguresAreTheSameUnderEveryLocale() {
+  // at 60 s 11.2, at 600 s 38.6; DAR 11.2 / 6.01, PI 38.6 / 11.2. The batch's line and the
+  // rows are the same text under a locale whose decimal point is a comma; the printed
+  // summary is written in that locale's convention.
+  void theRunsFiguresAreStoredAlikeAndPrintedInTheLocalesConvention() {
     const QString figures = QStringLiteral(
         "indices: 5,000 V for 600 s; R(15 s) 3,050 M ohm, R(30 s) 6,010 M ohm, R(60 s) 11,200 M "
         "ohm, "
@@ -176,16 +177,26 @@ class DownloadEndToEnd : public QObject {
     QCOMPARE(outputs[1], outputs[0]);
     QCOMPARE(rows[1], rows[0]);
     QCOMPARE(rows[0][14][4].toString(), QStringLiteral("3.05"));
-    const std::pair<QString, QString> summary[] = {
-        {"R(15 s)", "3,050 M ohm"},          {"R(30 s)", "6,010 M ohm"},
-        {"R(60 s)", "11,200 M ohm"},         {"R(600 s)", "38,600 M ohm"},
-        {"DAR = R(60 s) / R(30 s)", "1.86"}, {"PI = R(600 s) / R(60 s)", "3.45"}};
-    for (const QString& text : printed) {
-      for (const auto& [label, value] : summary) {
+    // The printed figures are read by people: each locale's own convention, one for all.
+    const std::pair<QString, QString> summary[2][6] = {
+        {{"R(15 s)", "3,050 M ohm"},
+         {"R(30 s)", "6,010 M ohm"},
+         {"R(60 s)", "11,200 M ohm"},
+         {"R(600 s)", "38,600 M ohm"},
+         {"DAR = R(60 s) / R(30 s)", "1.86"},
+         {"PI = R(600 s) / R(60 s)", "3.45"}},
+        {{"R(15 s)", "3.050 M ohm"},
+         {"R(30 s)", "6.010 M ohm"},
+         {"R(60 s)", "11.200 M ohm"},
+         {"R(600 s)", "38.600 M ohm"},
+         {"DAR = R(60 s) / R(30 s)", "1,86"},
+         {"PI = R(600 s) / R(60 s)", "3,45"}}};
+    for (int i = 0; i < 2; ++i) {
+      for (const auto& [label, value] : summary[i]) {
         const QRegularExpression line(QRegularExpression::escape(label) + QStringLiteral("\\s+") +
                                       QRegularExpression::escape(value) + QStringLiteral("\\n"));
-        QVERIFY2(text.contains(line), qPrintable(label + QStringLiteral(" ") + value +
-                                                 QStringLiteral(" in:\n") + text.left(2000)));
+        QVERIFY2(printed[i].contains(line), qPrintable(label + QStringLiteral(" ") + value +
+                                                       QStringLiteral(" in:\n") + printed[i].left(2000)));
       }
     }
   }

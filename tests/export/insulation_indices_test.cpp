@@ -155,21 +155,41 @@ TEST(InsulationIndices, NothingToComputeWithoutRows) {
   EXPECT_EQ(DescribeIndices(indices), "no readings");
 }
 
-TEST(InsulationIndices, FiguresAreWrittenForPeople) {
-  EXPECT_EQ(FormatVoltage({5000, {}}), "5,000 V");
-  EXPECT_EQ(FormatResistance({38600, {}}), "38,600 M ohm");
-  EXPECT_EQ(FormatResistance({502.26, {}}), "502.3 M ohm");
-  EXPECT_EQ(FormatResistance({1.023, {}}), "1.023 M ohm");
-  EXPECT_EQ(FormatResistance({3, {}}), "3 M ohm");
-  EXPECT_EQ(FormatRatio({1.4567, {}}), "1.46");
-  EXPECT_EQ(FormatRatio({std::nullopt, "R(30 s) is not available"}),
-            "not available (R(30 s) is not available)");
+// In the reader's own convention, one for every figure: a German reader must not take
+// "3,050 M ohm" for 3.05.
+TEST(InsulationIndices, FiguresAreWrittenForPeopleInTheirLocalesConvention) {
+  const NumberFormat english;
+  const NumberFormat german{".", ","};
+  const NumberFormat swiss{"'", "."};
+  struct Case {
+    std::string text;
+    const char* expected;
+  } const cases[] = {
+      {FormatVoltage({5000, {}}, english), "5,000 V"},
+      {FormatResistance({38600, {}}, english), "38,600 M ohm"},
+      {FormatResistance({502.26, {}}, english), "502.3 M ohm"},
+      {FormatResistance({1.023, {}}, english), "1.023 M ohm"},
+      {FormatResistance({3, {}}, english), "3 M ohm"},
+      {FormatRatio({1.4567, {}}, english), "1.46"},
+      {FormatVoltage({5000, {}}, german), "5.000 V"},
+      {FormatResistance({3.05, {}}, german), "3,05 M ohm"},
+      {FormatResistance({3, {}}, german), "3 M ohm"},
+      {FormatResistance({1234567, {}}, german), "1.234.567 M ohm"},
+      {FormatResistance({502.26, {}}, german), "502,3 M ohm"},
+      {FormatRatio({1.4567, {}}, german), "1,46"},
+      {FormatResistance({38600, {}}, swiss), "38'600 M ohm"},
+      {FormatGrouped(-1234.5, 1, german), "-1.234,5"},
+      {FormatGrouped(-123, 0, english), "-123"},
+      {FormatRatio({std::nullopt, "R(30 s) is not available"}, german), "not available (R(30 s) is not available)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.text, c.expected);
   const InsulationIndices indices = ComputeIndices(
       MakeRun(600, [](int t) { return std::make_pair(std::to_string(t), std::string("M ohm")); }));
   EXPECT_EQ(DescribeIndices(indices),
             "5,000 V for 600 s; R(15 s) 15 M ohm, R(30 s) 30 M ohm, R(60 s) 60 M ohm, R(600 s) 600 "
             "M ohm; "
-            "DAR 2.00, PI 10.00");
+            "DAR 2.00, PI 10.00")
+      << "the batch's line is the same in every locale";
 }
 
 }  // namespace

@@ -76,12 +76,24 @@ TEST(ReportProject, EveryMistakeNamesItsLine) {
        "line 1: a column is aligned left, right or center, not 'up'"},
       {"title\n" + column, "line 1: the title cannot be empty"},
       {"# only a comment\ntitle Run\n", "line 2: the report has no column"},
+      // Margins wider than the paper: every row would go on a page of its own.
+      {"page A5 portrait\nmargins 100 100 100 100\n" + column,
+       "line 2: the margins leave 0 mm across and 10 mm down of the page, which needs at least 20 mm across and 39 mm "
+       "down"},
+      {"margins 100 10 100 10\npage A4 portrait\n" + column,
+       "line 2: the margins leave 10 mm across and 277 mm down of the page, which needs at least 20 mm across and 39 "
+       "mm down"},
+      {"page A5 landscape\nmargins 10 60 10 60\nfont Arial 20\n" + column,
+       "line 3: the margins leave 190 mm across and 28 mm down of the page, which needs at least 20 mm across and 85 "
+       "mm down"},
   };
   for (const auto& c : cases) {
     const ReportParse parsed = ParseReportProject(c.text);
     EXPECT_FALSE(parsed.definition) << c.text;
     EXPECT_EQ(parsed.error, c.error) << c.text;
   }
+  EXPECT_TRUE(ParseReportProject("page A5 landscape\nmargins 10 40 10 40\n" + column).definition)
+      << "a small page that holds a row is printed";
 }
 
 TEST(ReportProject, CaptionsMayHoldHashesAndPlaceholdersAreFilledEverywhere) {

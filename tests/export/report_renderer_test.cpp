@@ -58,7 +58,7 @@ test::FakeDataSet Rows(int count, const std::string& resistance = "12.5") {
 TEST(ReportRenderer, EveryPageHasItsFrameAndHeadingsTheFirstItsTitle) {
   test::FakeDataSet data = Rows(120);
   RecordedPages pages;
-  const int count = RenderReport(pages, Report(), data, "11/12/2026 10:00");
+  const int count = RenderReport(pages, Report(), data, "11/12/2026 10:00", {});
   ASSERT_EQ(count, static_cast<int>(pages.pages.size()));
   ASSERT_GE(count, 2);
   for (std::size_t page = 0; page < pages.pages.size(); ++page) {
@@ -86,7 +86,7 @@ TEST(ReportRenderer, EveryPageHasItsFrameAndHeadingsTheFirstItsTitle) {
 TEST(ReportRenderer, CellsAreCutToTheirColumnAndHeadingsAreBold) {
   test::FakeDataSet data = Rows(1, std::string(80, '9'));
   RecordedPages pages;
-  RenderReport(pages, Report(), data, "now");
+  RenderReport(pages, Report(), data, "now", {});
   bool cut = false;
   for (const DrawCall& call : pages.pages[0].calls) {
     if (call.kind != DrawCall::Kind::TextInBox) continue;
@@ -108,7 +108,7 @@ TEST(ReportRenderer, ColumnsWiderThanThePageAreNarrowedTogether) {
   report.columns[1].widthMm = 400;  // 600 mm on a page of 700 units, about 178 mm
   test::FakeDataSet data = Rows(1);
   RecordedPages pages;
-  RenderReport(pages, report, data, "now");
+  RenderReport(pages, report, data, "now", {});
   double right = 0;
   for (const DrawCall& call : pages.pages[0].calls) {
     if (call.kind == DrawCall::Kind::Line) right = std::max(right, call.points[1].x);
@@ -122,7 +122,7 @@ TEST(ReportRenderer, AColumnOfNoFieldIsAnErrorBeforeAnythingIsDrawn) {
   test::FakeDataSet data = Rows(3);
   RecordedPages pages;
   try {
-    RenderReport(pages, report, data, "now");
+    RenderReport(pages, report, data, "now", {});
     FAIL() << "a report with an unknown field ran";
   } catch (const ReportError& error) {
     EXPECT_STREQ(error.what(), "The report's column \"humidity\" names no field of the table");

@@ -60,12 +60,8 @@ class ScriptedLoop final : public MessageLoop {
   QueueMessageLoop inner_;
 };
 
-struct Row {
-  std::map<std::string, FieldValue> fields;
-};
-
-// The table, as the download uses it. `lockedResets` and `lockedPosts` make that many
-// attempts find the database locked by another client (posts from `lockedFromRow` on).
+// The table, as the download uses it. `lockedResets` and `lockedStores` make that many
+// attempts find the database locked by another client (stores from `lockedFromRow` on).
 class RecordingTable final : public MeasurementRows {
  public:
   bool Reset() override {
@@ -77,41 +73,35 @@ class RecordingTable final : public MeasurementRows {
     rows.clear();
     return true;
   }
-  void Append() override { pending = Row{}; }
-  void SetField(std::string_view name, const FieldValue& value) override {
-    pending.fields[std::string(name)] = value;
-    order.emplace_back(name);
-  }
-  bool Post() override {
+  bool Store(const ReadingRow& row) override {
     if (rows.size() >= failingFromRow) throw std::runtime_error("database or disk is full");
-    if (rows.size() >= lockedFromRow && lockedPosts > 0) {
-      --lockedPosts;
-      ++refusedPosts;
+    if (rows.size() >= lockedFromRow && lockedStores > 0) {
+      --lockedStores;
+      ++refusedStores;
       return false;
     }
-    rows.push_back(pending);
+    rows.push_back(row);
     return true;
   }
-  void Cancel() override { ++cancels; }
-  void Refresh() override {}
-  void Last() override {}
 
   std::string Text(std::size_t row, const std::string& field) const {
-    const FieldValue& value = rows.at(row).fields.at(field);
-    return std::holds_alternative<std::string>(value) ? std::get<std::string>(value)
-                                                      : std::to_string(std::get<long long>(value));
+    const ReadingRow& stored = rows.at(row);
+    if (field == "recno") return std::to_string(stored.recno);
+    if (field == "times") return stored.times;
+    if (field == "voltage") return stored.voltage;
+    if (field == "unitv") return stored.unitv;
+    if (field == "register") return stored.reg;
+    if (field == "unitr") return stored.unitr;
+    throw std::out_of_range(field);
   }
 
   int resets = 0;
   int lockedResets = 0;
   std::size_t lockedFromRow = 0;
-  int lockedPosts = 0;
-  int refusedPosts = 0;
-  std::size_t failingFromRow = SIZE_MAX;  // posts from this row on fail (a full disk)
-  int cancels = 0;
-  std::vector<Row> rows;
-  std::vector<std::string> order;
-  Row pending;
+  int lockedStores = 0;
+  int refusedStores = 0;
+  std::size_t failingFromRow = SIZE_MAX;  // stores from this row on fail (a full disk)
+  std::vector<ReadingRow> rows;
 };
 
 class RecordingChart final : public ChartTarget {
@@ -236,7 +226,6 @@ TEST_F(DownloadTest, WorkedReadingsOneDownloadEach) {
     EXPECT_DOUBLE_EQ(download.ResAxisMax, c.axisAfter);
     EXPECT_DOUBLE_EQ(resistance.range.second, c.axisAfter);
   }
-  EXPECT_EQ(table.order.front(), "times") << "fields are set in the described order";
 }
 
 TEST_F(DownloadTest, RowsCountOnAcrossRunStartsWhileTimesStartAgain) {
@@ -382,29 +371,27 @@ const std::vector<Bytes> kFourReadings = {Reply({0x81, 0xF4, 0x41, 0x2C, 0x01, 0
 TEST_F(DownloadTest, ALockedDatabaseDelaysTheDownloadWithoutLosingAReading) {
   table.lockedResets = 5;
   table.lockedFromRow = 2;
-  table.lockedPosts = 20;  // 20 tries a second apart: well inside the patience
+  table.lockedStores = 20;  // 20 tries a second apart: well inside the patience
   AnswerEveryCommand(*this, kFourReadings);
   const DownloadResult result = download.Run();
   EXPECT_EQ(result.outcome, DownloadOutcome::EndMarker);
   EXPECT_EQ(result.readings, 4);
   ASSERT_EQ(table.rows.size(), 4u);
   EXPECT_EQ(table.Text(3, "recno"), "3");
-  EXPECT_EQ(table.refusedPosts, 20);
-  EXPECT_EQ(table.cancels, 0);
+  EXPECT_EQ(table.refusedStores, 20);
 }
 
 // A lock that outlasts the patience ends the download with what was stored: the row that
-// could not be posted goes, and the count says exactly what is in the table.
+// could not be stored is not counted, and the count says exactly what is in the table.
 TEST_F(DownloadTest, ALockLongerThanThePatienceEndsTheDownloadWithWhatWasStored) {
   table.lockedFromRow = 2;
-  table.lockedPosts = 1000;
+  table.lockedStores = 1000;
   AnswerEveryCommand(*this, kFourReadings);
   const std::int64_t before = fakeMicroseconds;
   const DownloadResult result = download.Run();
   EXPECT_EQ(result.outcome, DownloadOutcome::DatabaseLocked);
   EXPECT_EQ(result.readings, 2);
   EXPECT_EQ(table.rows.size(), 2u);
-  EXPECT_EQ(table.cancels, 1);
   EXPECT_EQ(voltage.points.size(), 2u);
   EXPECT_GT(fakeMicroseconds - before, std::int64_t{Download::kLockPatienceMs} * 1000);
   EXPECT_LT(fakeMicroseconds - before, std::int64_t{Download::kLockPatienceMs} * 1000 + 10'000'000);
@@ -422,14 +409,13 @@ TEST_F(DownloadTest, ALockLongerThanThePatienceEndsTheDownloadWithWhatWasStored)
 }
 
 // A post the database refuses outright (a full disk) ends the download with its error;
-// the rows stored stay, the row that failed goes, and the count is there to be told.
+// the rows stored stay, the row that failed is not counted, and the count is there to be told.
 TEST_F(DownloadTest, AFailedPostEndsTheDownloadAndTheCountOfStoredReadingsStays) {
   table.failingFromRow = 3;
   AnswerEveryCommand(*this, kFourReadings);
   EXPECT_THROW(download.Run(), std::runtime_error);
   EXPECT_EQ(download.Stored(), 3);
   EXPECT_EQ(table.rows.size(), 3u);
-  EXPECT_EQ(table.cancels, 1);
   EXPECT_FALSE(download.Running());
   EXPECT_EQ(voltage.points.size(), 3u) << "the charts show only what was stored";
 }

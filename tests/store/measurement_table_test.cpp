@@ -179,6 +179,12 @@ TEST_F(MeasurementTableTest, AnEditOrDeleteChangesTheRowSeenOrNoneWithAMessage) 
   ASSERT_EQ(Cached(table), (std::vector<std::string>{"0|1|3", "1|2|4", "2|NULL|5"}));
 
   table.MoveTo(1);
+  EXPECT_THROW(table.Delete(), DatabaseError);
+  EXPECT_EQ(Rows(source), (std::vector<std::string>{"0|1|3", "2|NULL|5"}));
+  EXPECT_EQ(Cached(table), Rows(source)) << "read again after the refused delete";
+
+  source.Query("UPDATE savedata SET \"register\" = '60' WHERE recno = 0");
+  table.MoveTo(0);
   table.Edit();
   table.SetFieldText(4, "40");
   try {
@@ -188,11 +194,83 @@ TEST_F(MeasurementTableTest, AnEditOrDeleteChangesTheRowSeenOrNoneWithAMessage) 
     EXPECT_NE(std::string(error.what()).find("Another program changed or deleted this row meanwhile"), std::string::npos)
         << error.what();
   }
+  EXPECT_EQ(Rows(source)[0], "0|1|60");
+  // Escape reads the table again, as the message says, and the row can then be edited.
   table.Cancel();
-  table.MoveTo(1);
-  EXPECT_THROW(table.Delete(), DatabaseError);
-  EXPECT_EQ(Rows(source), (std::vector<std::string>{"0|1|3", "2|NULL|5"}));
-  EXPECT_EQ(Cached(table), Rows(source)) << "read again after the refused delete";
+  EXPECT_EQ(Cached(table), Rows(source));
+  table.MoveTo(0);
+  table.Edit();
+  table.SetFieldText(4, "41");
+  table.Post();
+  EXPECT_EQ(Rows(source), (std::vector<std::string>{"0|1|41", "2|NULL|5"}));
+}
+
+// The condition that the row is unchanged names the fields that were NULL when it was
+// read, not those that are NULL now: filling an empty cell and clearing a filled one both
+// reach the row (as in rows other clients insert with only some fields).
+TEST_F(MeasurementTableTest, FillingAnEmptyCellAndClearingAFilledOneReachTheRow) {
+  MeasurementTable table("kelvatrix");
+  table.Reset();
+  source.Query("INSERT INTO savedata (recno, times) VALUES (7, '9')");
+  table.Refresh();
+  ASSERT_EQ(Cached(table), (std::vector<std::string>{"7|9|NULL"}));
+  struct Case {
+    int field;
+    const char* text;
+    const char* stored;
+  } const cases[] = {
+      {4, "12", "7|9|12"},      // NULL filled
+      {1, "", "7|NULL|12"},     // text cleared
+      {0, "", "NULL|NULL|12"},  // integer cleared
+      {0, "8", "8|NULL|12"},    // integer filled
+      {4, "", "8|NULL|NULL"},
+  };
+  for (const Case& c : cases) {
+    table.MoveTo(0);
+    table.Edit();
+    table.SetFieldText(c.field, c.text);
+    EXPECT_NO_THROW(table.Post()) << c.field << " <- '" << c.text << "'";
+    EXPECT_EQ(Rows(source), (std::vector<std::string>{c.stored})) << c.field << " <- '" << c.text << "'";
+  }
+}
+
+// The download stores its rows beside whatever the operator has open in the grid: the
+// operator's change is neither posted nor dropped by it, and a row the download could not
+// store (a lock) leaves nothing behind.
+TEST_F(MeasurementTableTest, StoredRowsLeaveTheOperatorsOpenChangeAlone) {
+  MeasurementTable table("kelvatrix");
+  table.Reset();
+  const auto reading = [](const char* recno, const char* resistance) {
+    return MeasurementTable::Values{recno, "1", "5000", "V", resistance, "M ohm"};
+  };
+  table.StoreRow(reading("0", "3"));
+  EXPECT_EQ(table.CurrentRow(), 0);
+
+  table.Edit();
+  table.SetFieldText(4, "99");
+  table.StoreRow(reading("1", "4"));
+  EXPECT_EQ(table.CurrentState(), MeasurementTable::State::Edit);
+  EXPECT_EQ(table.CurrentRow(), 0) << "the row being changed stays current";
+  EXPECT_EQ(Rows(source), (std::vector<std::string>{"0|1|3", "1|1|4"})) << "the open change is not posted";
+  table.Cancel();
+  EXPECT_EQ(Cached(table), Rows(source));
+
+  table.Append();  // the operator's new row, still empty
+  {
+    OdbcConnection other("DSN=kelvatrix");
+    other.Execute("BEGIN EXCLUSIVE");
+    EXPECT_THROW(table.StoreRow(reading("2", "5")), DatabaseBusy);
+    other.Execute("ROLLBACK");
+  }
+  EXPECT_EQ(table.RecordCount(), 3);
+  table.StoreRow(reading("2", "5"));
+  EXPECT_EQ(table.CurrentState(), MeasurementTable::State::Insert);
+  table.Cancel();  // Escape drops the operator's row, and only it
+  EXPECT_EQ(Cached(table), (std::vector<std::string>{"0|1|3", "1|1|4", "2|1|5"}));
+  EXPECT_EQ(Cached(table), Rows(source));
+  EXPECT_EQ(table.CurrentState(), MeasurementTable::State::Browse);
+  table.StoreRow(reading("3", "6"));
+  EXPECT_EQ(table.CurrentRow(), 3) << "with nothing open, the newest row is current";
 }
 
 // A lock another client holds delays a post without losing it; a reset refused changes
@@ -241,6 +319,10 @@ TEST_F(MeasurementTableTest, MisuseIsReportedWithTheLayersText) {
   } catch (const DatabaseError& error) {
     EXPECT_STREQ(error.what(), "Field 'resistance' not found");
   }
+  table.Cancel();
+  // Nothing is being changed: posting or taking back is a fault the caller must hear of.
+  EXPECT_THROW(table.Post(), DatabaseError);
+  EXPECT_THROW(table.Cancel(), DatabaseError);
 }
 
 }  // namespace

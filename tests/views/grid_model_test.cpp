@@ -119,6 +119,44 @@ TEST_F(GridModelTest, EditsAreCheckedPostedOrTakenBack) {
 
 // Insert puts a new row before the current one; Down on the last row appends one, but not
 // after a new row still empty; a delete is asked first, and Cancel keeps the row.
+// Numbers typed with the operator's decimal separator are stored with a point, as every
+// reader of the table expects them ("12,5" would be read as 12); a number the field could
+// not hold is refused, and a text in a number's place ("----") stays as typed.
+TEST_F(GridModelTest, NumbersTypedInTheOperatorsLocaleAreStoredWithAPoint) {
+  Download("0", "3");
+  grid.ShowPendingRows();
+  struct Case {
+    NumberFormat numbers;
+    const char* typed;
+    const char* stored;  // nullptr: refused
+  } const cases[] = {
+      {{".", ","}, "12,5", "12.5"},
+      {{".", ","}, " -0,25 ", "-0.25"},
+      {{".", ","}, "12.5", "12.5"},
+      {{".", ","}, "----", "----"},
+      {{".", ","}, "", "NULL"},
+      {{".", ","}, "1,2,3", nullptr},
+      {{".", ","}, "1.000,5", nullptr},
+      {{",", "."}, "12,5", nullptr},
+      {{",", "."}, "12.5", "12.5"},
+      {{",", "."}, "over range", "over range"},
+  };
+  for (const Case& c : cases) {
+    grid.SetNumberFormat(c.numbers);
+    Download("0", "3");
+    grid.ShowPendingRows();
+    const int row = grid.RowCount() - 1;
+    const std::size_t boxes = dialogs.Shown().size();
+    const bool taken = grid.SetCellText(row, kRegister, c.typed);
+    grid.FinishChange();
+    EXPECT_EQ(taken, c.stored != nullptr) << c.typed;
+    EXPECT_EQ(Stored(row), c.stored ? c.stored : "3") << c.typed;
+    EXPECT_EQ(dialogs.Shown().size(), boxes + (c.stored ? 0 : 1)) << c.typed;
+  }
+  EXPECT_NE(dialogs.Shown().back().text.find("is not a valid number"), std::string::npos);
+  EXPECT_EQ(grid.CellTextProblem(kRecno, "12,5"), "'12,5' is not a valid integer value");
+}
+
 TEST_F(GridModelTest, RowsAreInsertedAppendedAndDeletedAsTheKeysSay) {
   Download("1", "3");
   Download("2", "4");

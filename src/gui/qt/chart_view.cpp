@@ -1,6 +1,5 @@
 #include "gui/qt/chart_view.h"
 
-#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRubberBand>
@@ -26,8 +25,6 @@ std::optional<LineChart::Button> ButtonOf(const QMouseEvent& event) {
 
 ChartView::ChartView(LineChart& chart, QWidget* parent)
     : QWidget(parent), chart_(chart), rubberBand_(new QRubberBand(QRubberBand::Rectangle, this)) {
-  const QLocale locale;
-  chart_.SetNumberFormat(locale.groupSeparator().toStdString(), locale.decimalPoint().toStdString());
   chart_.SetHost(this);
   // A view not shown yet has a size all the same, which a chart drawn before it is shown
   // is thinned for.

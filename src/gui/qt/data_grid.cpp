@@ -144,7 +144,7 @@ class CellEditor : public QStyledItemDelegate {
       const bool commits = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab ||
                            key == Qt::Key_Backtab;
       const std::string problem =
-          commits ? GridModel::CellTextProblem(editor->property(kFieldProperty).toInt(), editor->text().toStdString())
+          commits ? grid_.CellTextProblem(editor->property(kFieldProperty).toInt(), editor->text().toStdString())
                   : std::string();
       if (!problem.empty()) {
         reporting_ = true;
@@ -290,6 +290,16 @@ void DataGrid::FollowTable(int row) {
   if (currentIndex() != target)
     selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
   scrollTo(target);
+}
+
+bool DataGrid::CommitEditor() {
+  if (!Editing()) return true;
+  QWidget* editor = QApplication::focusWidget();
+  if (editor == nullptr || !isAncestorOf(editor)) return true;
+  // Return goes through the editor's own checks: refused text is reported there.
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(editor, &enter);
+  return !Editing();
 }
 
 bool DataGrid::Contains(const QWidget* widget) const {

@@ -39,6 +39,9 @@ class DataGrid : public QTableView {
   void DeleteRow() { grid_.DeleteRow(); }
   // What leaving the grid does: a modified row is posted, an unmodified one dropped.
   void FinishChange() { grid_.FinishChange(); }
+  // Hands an open editor's text to its cell, as Enter would; false when the text is
+  // refused (the operator was told, and the editor stays).
+  bool CommitEditor();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

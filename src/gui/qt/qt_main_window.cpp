@@ -11,6 +11,7 @@
 #include "app/window_placement.h"
 #include "gui/qt/panel.h"
 #include "gui/qt/qt_canvas.h"
+#include "gui/qt/user_number_format.h"
 #include "gui/qt/qt_print_jobs.h"
 #include "gui/qt/window_fonts.h"
 
@@ -38,7 +39,7 @@ QtMainWindow::QtMainWindow(StartupSettings settings, Dialogs& dialogs, MessageLo
                            QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      logic_(std::move(settings), {dialogs, *this, exportFeedback_, ScreenMeasure(), loop, backend}),
+      logic_(std::move(settings), {dialogs, *this, exportFeedback_, ScreenMeasure(), loop, backend, UserNumberFormat()}),
       chart1_(new ChartView(logic_.Chart1())),
       chart2_(new ChartView(logic_.Chart2())) {
   logic_.SetPrintJobs(MakePrinterJobs(this, true));
@@ -148,6 +149,12 @@ void QtMainWindow::SetTabOrder() {
 }
 
 void QtMainWindow::closeEvent(QCloseEvent* event) {
+  // Text typed into a cell is kept as leaving the row would keep it; text the cell
+  // cannot take keeps the window open, to be corrected.
+  if (!dataGrid1_->CommitEditor()) {
+    event->ignore();
+    return;
+  }
   logic_.FormClose();
   QWidget::closeEvent(event);
 }

@@ -446,7 +446,7 @@ bool GridWindow::EndEdit(bool keep) {
     GetWindowTextW(editor_, text.data(), length + 1);
     text.resize(static_cast<std::size_t>(length));
     const std::string typed = Utf8(text);
-    const std::string problem = GridModel::CellTextProblem(grid_.FieldOfColumn(editColumn_), typed);
+    const std::string problem = grid_.CellTextProblem(grid_.FieldOfColumn(editColumn_), typed);
     if (!problem.empty()) {
       // A wrong text stays in the editor, to be corrected.
       HWND editor = std::exchange(editor_, nullptr);

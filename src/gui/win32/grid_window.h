@@ -26,6 +26,9 @@ class GridWindow final : private GridModel::Listener {
   LRESULT Notify(const NMHDR& notice);
   // The cell being edited, or -1.
   int EditedColumn() const { return editColumn_; }
+  // Hands an open editor's text to its cell, as Enter would; false when the text is
+  // refused (the operator was told, and the editor stays).
+  bool CommitEditor() { return EndEdit(true); }
 
  private:
   // GridModel::Listener

@@ -1,11 +1,11 @@
 #include "gui/win32/win32_main_window.h"
 
-
 #include "app/window_placement.h"
 #include "app/splitter_rule.h"
 #include "gui/win32/gdi_canvas.h"
 #include "gui/win32/handler_errors.h"
 #include "gui/win32/panel_window.h"
+#include "gui/win32/user_number_format.h"
 #include "gui/win32/wide_text.h"
 #include "gui/win32/win32_print_jobs.h"
 
@@ -65,7 +65,7 @@ void Place(HWND window, int left, int top, int width, int height) {
 }  // namespace
 
 Win32MainWindow::Win32MainWindow(StartupSettings settings, Dialogs& dialogs, MessageLoop& loop, HidBackend& backend)
-    : logic_(std::move(settings), {dialogs, *this, exportFeedback_, ScreenMeasure(), loop, backend}),
+    : logic_(std::move(settings), {dialogs, *this, exportFeedback_, ScreenMeasure(), loop, backend, UserNumberFormat()}),
       gridPaneWidth_(kGridPaneWidth) {
   RegisterWindowClass(&WindowProcedure);
   font_ = MakeWindowFont();
@@ -197,6 +197,9 @@ LRESULT Win32MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       SetTextColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_WINDOWTEXT));
       return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
     case WM_CLOSE:
+      // Text typed into a cell is kept as leaving the row would keep it; text the cell
+      // cannot take keeps the window open, to be corrected.
+      if (dataGrid1_ && !dataGrid1_->CommitEditor()) return 0;
       logic_.FormClose();
       KillTimer(window_, kTimer1);
       ShowWindow(window_, SW_HIDE);

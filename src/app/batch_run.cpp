@@ -157,7 +157,11 @@ int StartupFailure(MainWindow::StartupOutcome outcome, const MainWindow& window)
     case MainWindow::StartupOutcome::Started:
       return 0;
     case MainWindow::StartupOutcome::Refused:
-      std::cerr << "start-up: refused, another instance is running" << std::endl;
+      if (!window.StartupError().empty()) {
+        std::cerr << "start-up: " << OneLine(window.StartupError()) << std::endl;
+      } else {
+        std::cerr << "start-up: refused, another instance is running" << std::endl;
+      }
       return 1;
     case MainWindow::StartupOutcome::StoppedEarly:
       std::cerr << "start-up: the data source could not be registered" << std::endl;

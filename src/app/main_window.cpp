@@ -88,7 +88,13 @@ MainWindow::StartupOutcome MainWindow::RunFormCreate() {
 void MainWindow::FormCreate() {
   if (!instanceGuard_.Acquire(settings_.applicationTitle)) {
     outcome_ = StartupOutcome::Refused;
-    // The refused instance stops here: the table belongs to the running one.
+    // The refused instance stops here: the table belongs to the running one. A guard that
+    // cannot be made is not another instance: the operator hears the real cause.
+    if (!instanceGuard_.Problem().empty()) {
+      startupError_ = "It cannot be made sure that only one instance runs: " + instanceGuard_.Problem();
+      ShowStandardError(dialogs_, settings_.applicationTitle, startupError_);
+      return;
+    }
     dialogs_.MessageBox(kRefusalText, settings_.applicationTitle, box::kOk);
     return;
   }

@@ -89,7 +89,7 @@ class MainWindow {
   // Runs FormCreate the way the window framework does: an error escaping it is shown in
   // the standard error box, and the window still opens.
   StartupOutcome RunFormCreate();
-  // The error text of a Failed start-up.
+  // The error text of a Failed start-up, or why a Refused one could not take the guard.
   const std::string& StartupError() const { return startupError_; }
 
   void FormCreate();

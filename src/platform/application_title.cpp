@@ -4,7 +4,8 @@
 #include <filesystem>
 
 #ifdef _WIN32
-#include <windows.h>
+#include "platform/wide_text.h"
+#include "platform/windows_api.h"
 #endif
 
 namespace kelvatrix {
@@ -23,9 +24,10 @@ std::string ApplicationTitle(std::string_view executablePath) {
 
 std::string ExecutablePath() {
 #ifdef _WIN32
-  char buffer[MAX_PATH + 1] = {};
-  const DWORD length = GetModuleFileNameA(nullptr, buffer, MAX_PATH);
-  return std::string(buffer, length);
+  std::wstring buffer(32768, L'\0');
+  const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+  buffer.resize(length);
+  return Utf8(buffer);
 #else
   std::error_code error;
   const auto path = std::filesystem::read_symlink("/proc/self/exe", error);

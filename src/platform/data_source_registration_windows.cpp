@@ -1,22 +1,29 @@
-#include <windows.h>
-
-#include <odbcinst.h>
+#include "platform/windows_api.h"
 
 #include <optional>
 #include <string>
 
 #include "platform/data_source_registration.h"
+#include "platform/wide_text.h"
 
 namespace kelvatrix {
 namespace {
 
 constexpr DWORD kDirectoryBuffer = 254;  // terminator included
 
+// The Access driver a process of this build can load: the 32-bit Jet driver, or the
+// 64-bit Access Database Engine's driver (a 64-bit process cannot load odbcjt32.dll).
+#ifdef _WIN64
+constexpr const char* kAccessDriver = "Microsoft Access Driver (*.mdb, *.accdb)";
+#else
+constexpr const char* kAccessDriver = "Microsoft Access Driver (*.mdb)";
+#endif
+
 class RegistryKey {
  public:
   RegistryKey(HKEY root, const char* path) {
-    if (RegCreateKeyExA(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                        KEY_ALL_ACCESS, nullptr, &key_, nullptr) != ERROR_SUCCESS) {
+    if (RegCreateKeyExW(root, Wide(path).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key_,
+                        nullptr) != ERROR_SUCCESS) {
       key_ = nullptr;
     }
   }
@@ -28,17 +35,17 @@ class RegistryKey {
 
   explicit operator bool() const { return key_ != nullptr; }
 
-  // Text values are written with their terminating zero byte.
+  // Text values are written with their terminating zero.
   void Text(const char* name, const std::string& value) {
-    Set(name, REG_SZ, value.c_str(), static_cast<DWORD>(value.size() + 1));
+    const std::wstring wide = Wide(value);
+    Set(name, REG_SZ, wide.c_str(), static_cast<DWORD>((wide.size() + 1) * sizeof(wchar_t)));
   }
   void Number(const char* name, DWORD value) { Set(name, REG_DWORD, &value, sizeof value); }
   void Byte(const char* name, BYTE value) { Set(name, REG_BINARY, &value, 1); }
 
  private:
   void Set(const char* name, DWORD type, const void* data, DWORD size) {
-    if (RegSetValueExA(key_, name, 0, type, static_cast<const BYTE*>(data), size) !=
-        ERROR_SUCCESS) {
+    if (RegSetValueExW(key_, Wide(name).c_str(), 0, type, static_cast<const BYTE*>(data), size) != ERROR_SUCCESS) {
       throw RegistrationValueError(std::string("Failed to set data for '") + name + "'");
     }
   }
@@ -52,15 +59,28 @@ bool ReportFailure(Dialogs& dialogs) {
 
 // A directory as the system returns it, or nothing when it does not fit the buffer:
 // a cut-off directory would name a file the system never returned.
-std::optional<std::string> Directory(UINT (*get)(char*, UINT)) {
-  char buffer[kDirectoryBuffer] = {};
+std::optional<std::string> Directory(UINT (*get)(wchar_t*, UINT)) {
+  wchar_t buffer[kDirectoryBuffer] = {};
   const UINT length = get(buffer, kDirectoryBuffer);
   if (length == 0 || length >= kDirectoryBuffer) return std::nullopt;
-  return std::string(buffer, length);
+  return Utf8(std::wstring_view(buffer, length));
 }
 
-UINT CurrentDirectory(char* buffer, UINT size) { return GetCurrentDirectoryA(size, buffer); }
-UINT SystemDirectory(char* buffer, UINT size) { return GetSystemDirectoryA(buffer, size); }
+UINT CurrentDirectory(wchar_t* buffer, UINT size) { return GetCurrentDirectoryW(size, buffer); }
+UINT SystemDirectory(wchar_t* buffer, UINT size) { return GetSystemDirectoryW(buffer, size); }
+
+// Where the driver manager finds the Access driver's library: as the driver's own entry
+// names it, else odbcjt32.dll in the system folder (the 32-bit driver's place).
+std::optional<std::string> AccessDriverLibrary() {
+  wchar_t path[MAX_PATH] = {};
+  DWORD size = sizeof path;
+  const std::wstring key = L"Software\\ODBC\\ODBCINST.INI\\" + Wide(kAccessDriver);
+  if (RegGetValueW(HKEY_LOCAL_MACHINE, key.c_str(), L"Driver", RRF_RT_REG_SZ, nullptr, path, &size) == ERROR_SUCCESS)
+    return Utf8(path);
+  const auto system = Directory(SystemDirectory);
+  if (!system) return std::nullopt;
+  return *system + "\\odbcjt32.dll";
+}
 
 }  // namespace
 
@@ -83,7 +103,7 @@ bool WriteEntries(HKEY root, const DataSourceSettings& settings) {
   {
     RegistryKey sources(root, "Software\\ODBC\\ODBC.INI\\ODBC Data Sources");
     if (!sources) return false;
-    sources.Text(kDataSourceName, "Microsoft Access Driver (*.mdb)");
+    sources.Text(kDataSourceName, kAccessDriver);
   }
   {
     RegistryKey source(root, "Software\\ODBC\\ODBC.INI\\kelvatrix");
@@ -91,9 +111,9 @@ bool WriteEntries(HKEY root, const DataSourceSettings& settings) {
     // Used as the system returns it: a root such as D:\ gives D:\\kelvatrix.mdb.
     source.Text("DBQ", settings.currentDirectory + "\\kelvatrix.mdb");
     source.Text("Description", "Orvendel Data Source");
-    const auto system = Directory(SystemDirectory);
-    if (!system) return false;
-    source.Text("Driver", *system + "\\odbcjt32.dll");
+    const auto driver = AccessDriverLibrary();
+    if (!driver) return false;
+    source.Text("Driver", *driver);
     source.Number("DriverId", 25);
     source.Text("FIL", "MS Access;");
     source.Number("SafeTransaction", 0);
@@ -118,16 +138,12 @@ bool WriteEntries(HKEY root, const DataSourceSettings& settings) {
 // installed (Wine hands ODBC to the host's driver manager) nothing is made, and opening
 // the table says what is wrong.
 void CreateMissingDatabase(const DataSourceSettings& settings) {
-  const std::string file = DatabaseFilePath(settings);
-  if (GetFileAttributesA(file.c_str()) != INVALID_FILE_ATTRIBUTES) return;
-  const int length = MultiByteToWideChar(CP_ACP, 0, file.c_str(), -1, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, file.c_str(), -1, wide.data(), length);
-  wide.resize(wide.size() - 1);
+  const std::wstring file = Wide(DatabaseFilePath(settings));
+  if (GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES) return;
   // Attributes: each ended by a NUL, the list by a second one.
-  std::wstring attributes = L"CREATE_DB=\"" + wide + L"\" General";
+  std::wstring attributes = L"CREATE_DB=\"" + file + L"\" General";
   attributes.push_back(L'\0');
-  SQLConfigDataSourceW(nullptr, ODBC_ADD_DSN, L"Microsoft Access Driver (*.mdb)", attributes.c_str());
+  SQLConfigDataSourceW(nullptr, ODBC_ADD_DSN, Wide(kAccessDriver).c_str(), attributes.c_str());
 }
 
 }  // namespace

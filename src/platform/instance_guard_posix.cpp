@@ -2,11 +2,13 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
 
 #include "platform/instance_guard.h"
+#include "platform/system_error_text.h"
 
 namespace kelvatrix {
 
@@ -25,8 +27,12 @@ std::string InstanceGuard::LockPath(const std::string& name) {
 
 bool InstanceGuard::Acquire(const std::string& name) {
   if (fd_ >= 0) return true;
-  const int fd = open(LockPath(name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
+  const std::string path = LockPath(name);
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    problem_ = "the lock file " + path + " cannot be made (" + SystemErrorText(static_cast<std::uint32_t>(errno)) + ")";
+    return false;
+  }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
   for (;;) {
     if (flock(fd, LOCK_EX | LOCK_NB) == 0) {

@@ -1,6 +1,8 @@
-#include <windows.h>
+#include "platform/windows_api.h"
 
 #include "platform/instance_guard.h"
+#include "platform/system_error_text.h"
+#include "platform/wide_text.h"
 
 namespace kelvatrix {
 
@@ -11,11 +13,15 @@ InstanceGuard::~InstanceGuard() = default;
 std::string InstanceGuard::LockPath(const std::string& name) { return name; }
 
 bool InstanceGuard::Acquire(const std::string& name) {
-  HANDLE mutex = CreateMutexA(nullptr, FALSE, name.c_str());
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, Wide(name).c_str());
   const DWORD created = GetLastError();
   bool refused = created == ERROR_ALREADY_EXISTS;
   if (!refused && mutex) refused = WaitForSingleObject(mutex, 100) == WAIT_TIMEOUT;
-  if (!mutex) refused = true;
+  if (!mutex) {
+    refused = true;
+    if (created != ERROR_ALREADY_EXISTS && created != ERROR_ACCESS_DENIED)
+      problem_ = "the mutex " + name + " cannot be made (" + SystemErrorText(created) + ")";
+  }
   if (mutex) ReleaseMutex(mutex);
   mutex_ = mutex;
   return !refused;

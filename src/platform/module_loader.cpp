@@ -1,7 +1,8 @@
 #include "platform/module_loader.h"
 
 #ifdef _WIN32
-#include <windows.h>
+#include "platform/wide_text.h"
+#include "platform/windows_api.h"
 #else
 #include <dlfcn.h>
 #endif
@@ -11,7 +12,7 @@ namespace kelvatrix {
 bool ModuleOpen(ModuleHandle& handle, const char* name) {
   if (!handle) {
 #ifdef _WIN32
-    handle = reinterpret_cast<ModuleHandle>(LoadLibraryA(name));
+    handle = reinterpret_cast<ModuleHandle>(LoadLibraryW(Wide(name).c_str()));
 #else
     handle = dlopen(name, RTLD_NOW | RTLD_LOCAL);
 #endif

@@ -1,7 +1,7 @@
 #include "platform/odbc.h"
 
 #ifdef _WIN32
-#include <windows.h>
+#include "platform/windows_api.h"
 #endif
 #include <sql.h>
 #include <sqlext.h>

@@ -1,6 +1,6 @@
 #include "platform/precise_wake_ups.h"
 
-#include <windows.h>
+#include "platform/windows_api.h"
 // timeapi.h needs the types windows.h declares.
 #include <timeapi.h>
 

@@ -1,9 +1,11 @@
-#include <windows.h>
+#include "platform/windows_api.h"
 
 #include <cstring>
+#include <vector>
 
 #include "platform/replacing_file.h"
 #include "platform/system_error_text.h"
+#include "platform/wide_text.h"
 
 namespace kelvatrix {
 namespace {
@@ -12,16 +14,18 @@ constexpr std::size_t kBufferSize = 1 << 16;
 
 // The folder of `path`, as a full path with its final separator: "C:\\" for
 // "C:\\run.xls", where the folder "C:" would be the current folder of drive C.
-std::string Directory(const std::string& path) {
-  char full[MAX_PATH];
-  char* name = nullptr;
-  const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, &name);
-  if (length == 0 || length >= sizeof full) return ".\\";
-  return name ? std::string(full, name) : std::string(full, length);
+std::wstring Directory(const std::string& path) {
+  const std::wstring wide = Wide(path);
+  std::vector<wchar_t> full(32768);
+  wchar_t* name = nullptr;
+  const DWORD length = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), &name);
+  if (length == 0 || length >= full.size()) return L".\\";
+  return name ? std::wstring(full.data(), name) : std::wstring(full.data(), length);
 }
 
 // The folder as the operator reads it: without the final separator, but for a drive's root.
-std::string Shown(std::string folder) {
+std::string Shown(const std::wstring& directory) {
+  std::string folder = Utf8(directory);
   if (folder.size() > 3 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
   return folder;
 }
@@ -36,11 +40,11 @@ ReplacingFile::ReplacingFile(std::string path, NewFile newFile)
 ReplacingFile::~ReplacingFile() { Discard(); }
 
 bool ReplacingFile::Exists(const std::string& path) {
-  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+  return GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 bool ReplacingFile::IsReadOnly(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
 }
 
@@ -60,13 +64,12 @@ bool ReplacingFile::Open() {
     SetLastError(ERROR_ACCESS_DENIED);
     return Fail("'" + path_ + "' is read-only");
   }
-  char temp[MAX_PATH];
-  if (GetTempFileNameA(Directory(path_).c_str(), "kvx", 0, temp) == 0) {
+  wchar_t temp[MAX_PATH];
+  if (GetTempFileNameW(Directory(path_).c_str(), L"kvx", 0, temp) == 0) {
     return Fail("cannot create a file in '" + Shown(Directory(path_)) + "'");
   }
-  temp_ = temp;
-  const HANDLE file = CreateFileA(temp, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  temp_ = Utf8(temp);
+  const HANDLE file = CreateFileW(temp, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE)
     return Fail("cannot create a file in '" + Shown(Directory(path_)) + "'");
   fd_ = static_cast<int>(reinterpret_cast<INT_PTR>(file));
@@ -94,8 +97,7 @@ bool ReplacingFile::Commit() {
   if (!FlushFileBuffers(AsHandle(fd_))) return Fail("cannot write '" + path_ + "'");
   CloseHandle(AsHandle(fd_));
   fd_ = -1;
-  if (!MoveFileExA(temp_.c_str(), path_.c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  if (!MoveFileExW(Wide(temp_).c_str(), Wide(path_).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     return Fail("cannot replace '" + path_ + "'");
   }
   temp_.clear();
@@ -105,7 +107,7 @@ bool ReplacingFile::Commit() {
 void ReplacingFile::Discard() {
   if (fd_ >= 0) CloseHandle(AsHandle(fd_));
   fd_ = -1;
-  if (!temp_.empty()) DeleteFileA(temp_.c_str());
+  if (!temp_.empty()) DeleteFileW(Wide(temp_).c_str());
   temp_.clear();
 }
 

@@ -1,6 +1,6 @@
 #include "platform/system_colours.h"
 
-#include <windows.h>
+#include "platform/windows_api.h"
 
 namespace kelvatrix {
 

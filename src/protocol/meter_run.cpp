@@ -1,7 +1,10 @@
 #include "protocol/meter_run.h"
 
 #include <cmath>
+#include <cerrno>
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 #include <sstream>
 
 namespace kelvatrix {
@@ -84,7 +87,8 @@ std::string Directive(const std::vector<std::string>& words, MeterRun& run) {
 
 MeterRunResult ParseMeterRun(const std::string& text) {
   MeterRun run;
-  std::istringstream lines(text);
+  // A byte-order mark, as some editors write at the start of a UTF-8 file, is no text.
+  std::istringstream lines(text.rfind("\xEF\xBB\xBF", 0) == 0 ? text.substr(3) : text);
   std::string line;
   bool ended = false;  // after an "FF" line readings are no longer taken
   for (int number = 1; std::getline(lines, line); ++number) {
@@ -120,8 +124,14 @@ MeterRunResult ParseMeterRun(const std::string& text) {
 }
 
 MeterRunResult LoadMeterRun(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {std::nullopt, "cannot read the run file '" + path + "'"};
+  // The name is UTF-8, whatever the system's code page.
+  errno = 0;
+  std::ifstream in(std::filesystem::path(std::u8string(path.begin(), path.end())), std::ios::binary);
+  if (!in) {
+    const int cause = errno;
+    return {std::nullopt, "cannot read the run file '" + path + "'" +
+                              (cause ? " (" + std::generic_category().message(cause) + ")" : std::string())};
+  }
   std::ostringstream text;
   text << in.rdbuf();
   // Bounded: a run of a million readings is about 12 MB of text.

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 #include "hid/backends/virtual/virtual_hid_bus.h"
@@ -106,6 +107,28 @@ TEST_F(MainWindowTest, StartUpRunsEveryStepInOrderAndEmptiesTheTable) {
   EXPECT_EQ(StoredRows(), 0);
   window->Timer1Timer();
   EXPECT_EQ(skin.said.back(), "status Disconnect!");
+}
+
+// A lock file that cannot be made is not another instance: the cause is named.
+TEST_F(MainWindowTest, AGuardThatCannotBeMadeIsNamedNotTakenForAnotherInstance) {
+  const std::string saved = std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "";
+  setenv("XDG_RUNTIME_DIR", "/nonexistent", 1);
+  auto window = Make(Settings());
+  const MainWindow::StartupOutcome outcome = window->RunFormCreate();
+  setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+  EXPECT_EQ(outcome, MainWindow::StartupOutcome::Refused);
+  ASSERT_EQ(dialogs.Shown().size(), 1u);
+  EXPECT_NE(dialogs.Shown()[0].text, MainWindow::kRefusalText);
+  EXPECT_NE(dialogs.Shown()[0].text.find("/nonexistent/" + Title() + ".instance-lock cannot be made (No such file or directory)"),
+            std::string::npos)
+      << dialogs.Shown()[0].text;
+  EXPECT_EQ(dialogs.Shown()[0].flags, box::kError);
+  std::ostringstream said;
+  std::streambuf* const before = std::cerr.rdbuf(said.rdbuf());
+  EXPECT_EQ(StartupFailure(outcome, *window), 1);
+  std::cerr.rdbuf(before);
+  EXPECT_EQ(said.str().rfind("start-up: It cannot be made sure that only one instance runs: the lock file", 0), 0u)
+      << said.str();
 }
 
 TEST_F(MainWindowTest, ASecondInstanceIsRefusedAndTouchesNothing) {

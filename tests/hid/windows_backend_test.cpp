@@ -5,6 +5,7 @@
 
 #include "hid/backends/windows/windows_hid_backend.h"
 #include "hid/hid_last_error.h"
+#include "platform/wide_text.h"
 
 #include <dbt.h>
 
@@ -43,10 +44,10 @@ TEST(WindowsBackend, BindsAllOrNothing) {
 TEST(WindowsHandle, AStopWakesTheThreadThatReadsNow) {
   const std::string name =
       "\\\\.\\pipe\\kelvatrix-handle-test-" + std::to_string(GetCurrentProcessId());
-  const HANDLE server = CreateNamedPipeA(name.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
+  const HANDLE server = CreateNamedPipeW(Wide(name).c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
                                          PIPE_TYPE_BYTE, 1, 64, 64, 0, nullptr);
   ASSERT_NE(server, INVALID_HANDLE_VALUE);
-  const HANDLE client = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+  const HANDLE client = CreateFileW(Wide(name).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
   ASSERT_NE(client, INVALID_HANDLE_VALUE);
   WinHidLibrary library;
@@ -63,8 +64,8 @@ TEST(WindowsHandle, AStopWakesTheThreadThatReadsNow) {
 
   // The second reader waits long; the stop must end its wait. Queued before or during
   // the wait, the wake-up is seen either way.
-  HANDLE reading = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  HANDLE woken = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HANDLE reading = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE woken = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   std::thread second([&] {
     EXPECT_TRUE(handle.BeginRead(buffer, sizeof buffer));
     SetEvent(reading);
@@ -155,12 +156,12 @@ TEST_F(WindowsControllerTest, TheBroadcastReachesTheHiddenWindowAndEndOfSessionI
   ASSERT_TRUE(PumpUntil([&] { return !events.empty(); }));
   const HWND window = backend.NotifyWindow();
   ASSERT_NE(window, nullptr);
-  EXPECT_EQ(SendMessageA(window, WM_QUERYENDSESSION, 0, 0), 1);
-  EXPECT_EQ(SendMessageA(window, WM_DEVICECHANGE, DBT_DEVICEARRIVAL, 0), 0)
+  EXPECT_EQ(SendMessageW(window, WM_QUERYENDSESSION, 0, 0), 1);
+  EXPECT_EQ(SendMessageW(window, WM_DEVICECHANGE, DBT_DEVICEARRIVAL, 0), 0)
       << "single-device notices are ignored";
   // A broadcast with nothing changed rescans and fires nothing. SendMessage returns once
   // the window has handled it, and so posted the rescan: one pass runs it.
-  SendMessageA(window, WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0);
+  SendMessageW(window, WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0);
   Pump();
   EXPECT_EQ(events.size(), 1u);
   controller.reset();

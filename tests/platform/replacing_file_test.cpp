@@ -10,7 +10,7 @@
 #include <thread>
 
 #if defined(_WIN32)
-#include <windows.h>
+#include "platform/windows_api.h"
 #else
 #include <sys/stat.h>
 #endif
@@ -23,6 +23,13 @@ namespace fs = std::filesystem;
 std::string Read(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A path from UTF-8 text, and back.
+fs::path PathOf(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
+std::string Utf8Of(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
 }
 
 void Write(const fs::path& path, const std::string& text) {
@@ -66,7 +73,7 @@ TEST_F(ReplacingFileTest, AReadOnlyFileIsKept) {
   Write(path, "old");
   fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 #if defined(_WIN32)
-  SetFileAttributesA(path.string().c_str(), FILE_ATTRIBUTE_READONLY);
+  SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY);
 #endif
   EXPECT_TRUE(ReplacingFile::IsReadOnly(path.string()));
   ReplacingFile file(path.string());
@@ -75,7 +82,7 @@ TEST_F(ReplacingFileTest, AReadOnlyFileIsKept) {
   EXPECT_EQ(Read(path), "old");
   EXPECT_EQ(Others("run.xls"), 0);
 #if defined(_WIN32)
-  SetFileAttributesA(path.string().c_str(), FILE_ATTRIBUTE_NORMAL);
+  SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
 #endif
   fs::permissions(path, fs::perms::owner_all);
 }
@@ -100,21 +107,54 @@ TEST_F(ReplacingFileTest, ReplacesWholeOrNotAtAll) {
 // "C:\run.xls": the new file is made in the root of drive C, not in the current folder
 // of drive C, which "C:" names.
 TEST_F(ReplacingFileTest, AFileInTheRootOfADriveIsWrittenThere) {
-  char before[MAX_PATH];
-  GetCurrentDirectoryA(MAX_PATH, before);
-  ASSERT_TRUE(SetCurrentDirectoryA(dir_.string().c_str()));
+  wchar_t before[MAX_PATH];
+  GetCurrentDirectoryW(MAX_PATH, before);
+  ASSERT_TRUE(SetCurrentDirectoryW(dir_.c_str()));
   const std::string path = "C:\\kelvatrix-root-test.xls";
-  DeleteFileA(path.c_str());
+  DeleteFileW(L"C:\\kelvatrix-root-test.xls");
   ReplacingFile file(path);
   ASSERT_TRUE(file.Open()) << file.Error();
   EXPECT_EQ(Others(""), 0) << "the new file went into the current folder";
   ASSERT_TRUE(file.Write("root", 4));
   EXPECT_TRUE(file.Commit()) << file.Error();
-  SetCurrentDirectoryA(before);
+  SetCurrentDirectoryW(before);
   EXPECT_EQ(Read(path), "root");
-  DeleteFileA(path.c_str());
+  DeleteFileW(L"C:\\kelvatrix-root-test.xls");
 }
-#else
+#endif
+
+// Names are UTF-8 inside the program: a file and a folder named in German, Cyrillic or
+// Greek letters are written, replaced and refused under exactly that name.
+TEST_F(ReplacingFileTest, NamesOutsideAsciiAreTheFilesNames) {
+  for (const char* folder : {"Prüfung 5kV", "Мерки", "Μετρήσεις"}) {
+    const fs::path dir = dir_ / PathOf(folder);
+    fs::create_directory(dir);
+    const fs::path path = dir / PathOf(std::string(folder) + ".xls");
+    const std::string name = Utf8Of(dir) + "/" + folder + ".xls";
+    EXPECT_FALSE(ReplacingFile::Exists(name)) << name;
+    {
+      ReplacingFile file(name);
+      ASSERT_TRUE(file.Open()) << file.Error();
+      ASSERT_TRUE(file.Write("data", 4));
+      ASSERT_TRUE(file.Commit()) << file.Error();
+    }
+    EXPECT_TRUE(fs::exists(path)) << name;
+    EXPECT_EQ(Read(path), "data");
+    EXPECT_TRUE(ReplacingFile::Exists(name));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "no file of another name";
+    fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+#if defined(_WIN32)
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY);
+#endif
+    EXPECT_TRUE(ReplacingFile::IsReadOnly(name)) << name;
+#if defined(_WIN32)
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+#endif
+    fs::permissions(path, fs::perms::owner_all);
+  }
+}
+
+#if !defined(_WIN32)
 TEST_F(ReplacingFileTest, ANewFileFollowsTheUsersMaskAndAReplacedOneKeepsItsMode) {
   const mode_t saved = umask(027);
   const fs::path shared = dir_ / "shared";

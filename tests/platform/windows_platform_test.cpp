@@ -2,7 +2,7 @@
 // source entries read back from the registry, and the named-mutex guard between
 // processes.
 
-#include <windows.h>
+#include "platform/windows_api.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include "platform/data_source_registration.h"
 #include "platform/instance_guard.h"
 #include "platform/scripted_dialogs.h"
+#include "platform/wide_text.h"
 
 namespace kelvatrix {
 namespace {
@@ -26,9 +27,8 @@ const bool kGuardChild = [] {
   InstanceGuard guard;
   const bool acquired = guard.Acquire(name);
   if (std::getenv("KELVATRIX_GUARD_HOLD")) {
-    const HANDLE held =
-        OpenEventA(EVENT_MODIFY_STATE, FALSE, (std::string(name) + "-held").c_str());
-    const HANDLE release = OpenEventA(SYNCHRONIZE, FALSE, (std::string(name) + "-release").c_str());
+    const HANDLE held = OpenEventW(EVENT_MODIFY_STATE, FALSE, Wide(std::string(name) + "-held").c_str());
+    const HANDLE release = OpenEventW(SYNCHRONIZE, FALSE, Wide(std::string(name) + "-release").c_str());
     if (held) SetEvent(held);
     if (release) WaitForSingleObject(release, 60000);
   }
@@ -43,21 +43,22 @@ struct Value {
 Value ReadValue(const char* key, const char* name) {
   Value value;
   HKEY handle = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, KEY_READ, &handle) != ERROR_SUCCESS) return value;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, Wide(key).c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) return value;
   DWORD size = 0;
-  if (RegQueryValueExA(handle, name, nullptr, &value.type, nullptr, &size) == ERROR_SUCCESS) {
+  if (RegQueryValueExW(handle, Wide(name).c_str(), nullptr, &value.type, nullptr, &size) == ERROR_SUCCESS) {
     value.data.resize(size);
-    RegQueryValueExA(handle, name, nullptr, &value.type, value.data.data(), &size);
+    RegQueryValueExW(handle, Wide(name).c_str(), nullptr, &value.type, value.data.data(), &size);
   }
   RegCloseKey(handle);
   return value;
 }
 
-// REG_SZ data with its terminating zero byte, as written.
+// REG_SZ data as the wide functions write it: UTF-16 with its terminating zero.
 std::vector<BYTE> Text(const std::string& text) {
-  std::vector<BYTE> bytes(text.begin(), text.end());
-  bytes.push_back(0);
-  return bytes;
+  std::wstring wide = Wide(text);
+  wide.push_back(L'\0');
+  const auto* bytes = reinterpret_cast<const BYTE*>(wide.data());
+  return std::vector<BYTE>(bytes, bytes + wide.size() * sizeof(wchar_t));
 }
 std::vector<BYTE> Dword(DWORD number) {
   return {static_cast<BYTE>(number), static_cast<BYTE>(number >> 8),
@@ -65,10 +66,16 @@ std::vector<BYTE> Dword(DWORD number) {
 }
 
 std::string SystemDirectory() {
-  char buffer[MAX_PATH] = {};
-  GetSystemDirectoryA(buffer, MAX_PATH);
-  return buffer;
+  wchar_t buffer[MAX_PATH] = {};
+  GetSystemDirectoryW(buffer, MAX_PATH);
+  return Utf8(buffer);
 }
+
+#ifdef _WIN64
+const char* const kAccessDriver = "Microsoft Access Driver (*.mdb, *.accdb)";
+#else
+const char* const kAccessDriver = "Microsoft Access Driver (*.mdb)";
+#endif
 
 TEST(WindowsRegistration, TheEntriesReadBackWithTheirTypesAndData) {
   ScriptedDialogs dialogs;
@@ -86,7 +93,7 @@ TEST(WindowsRegistration, TheEntriesReadBackWithTheirTypesAndData) {
     std::vector<BYTE> data;
   } cases[] = {
       {"Software\\ODBC\\ODBC.INI\\ODBC Data Sources", "kelvatrix", REG_SZ,
-       Text("Microsoft Access Driver (*.mdb)")},
+       Text(kAccessDriver)},
       {source, "DBQ", REG_SZ, Text("C:\\Data\\kelvatrix.mdb")},
       {source, "Description", REG_SZ, Text("Orvendel Data Source")},
       {source, "Driver", REG_SZ, Text(SystemDirectory() + "\\odbcjt32.dll")},
@@ -109,14 +116,26 @@ TEST(WindowsRegistration, TheEntriesReadBackWithTheirTypesAndData) {
   }
 }
 
+// A folder named in any language reaches the registry as the user reads it.
+TEST(WindowsRegistration, AFolderOutsideAsciiIsWrittenAsNamed) {
+  for (const char* folder : {"C:\\Prüfung 5kV", "C:\\Мерки", "C:\\Μετρήσεις"}) {
+    ScriptedDialogs dialogs;
+    DataSourceSettings settings;
+    settings.currentDirectory = folder;
+    ASSERT_TRUE(RegisterDataSource(settings, dialogs));
+    EXPECT_EQ(ReadValue("Software\\ODBC\\ODBC.INI\\kelvatrix", "DBQ").data,
+              Text(std::string(folder) + "\\kelvatrix.mdb"));
+  }
+}
+
 // The current directory as the system returns it: a drive's root already ends in a
 // backslash, which gives two in a row.
 TEST(WindowsRegistration, TheRootOfADriveGivesADoubledBackslash) {
-  char before[MAX_PATH] = {};
-  GetCurrentDirectoryA(MAX_PATH, before);
-  ASSERT_TRUE(SetCurrentDirectoryA("C:\\"));
+  wchar_t before[MAX_PATH] = {};
+  GetCurrentDirectoryW(MAX_PATH, before);
+  ASSERT_TRUE(SetCurrentDirectoryW(L"C:\\"));
   const DataSourceSettings settings = DefaultDataSourceSettings();
-  SetCurrentDirectoryA(before);
+  SetCurrentDirectoryW(before);
   EXPECT_EQ(settings.currentDirectory, "C:\\");
   ScriptedDialogs dialogs;
   ASSERT_TRUE(RegisterDataSource(settings, dialogs));
@@ -127,18 +146,18 @@ TEST(WindowsRegistration, TheRootOfADriveGivesADoubledBackslash) {
 // Starts this test program as a child that takes the guard `name`; returns its exit code
 // (0: it got the guard, 3: refused), or, with `keep`, STILL_ACTIVE and the child holding.
 DWORD RunGuardChild(const std::string& name, PROCESS_INFORMATION* keep = nullptr) {
-  char self[MAX_PATH] = {};
-  GetModuleFileNameA(nullptr, self, MAX_PATH);
-  SetEnvironmentVariableA("KELVATRIX_GUARD_CHILD", name.c_str());
-  SetEnvironmentVariableA("KELVATRIX_GUARD_HOLD", keep ? "1" : nullptr);
-  STARTUPINFOA startup{};
+  wchar_t self[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  SetEnvironmentVariableW(L"KELVATRIX_GUARD_CHILD", Wide(name).c_str());
+  SetEnvironmentVariableW(L"KELVATRIX_GUARD_HOLD", keep ? L"1" : nullptr);
+  STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  std::string command = std::string("\"") + self + "\"";
-  const BOOL started = CreateProcessA(self, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                      nullptr, &startup, &process);
-  SetEnvironmentVariableA("KELVATRIX_GUARD_CHILD", nullptr);
-  SetEnvironmentVariableA("KELVATRIX_GUARD_HOLD", nullptr);
+  std::wstring command = std::wstring(L"\"") + self + L"\"";
+  const BOOL started =
+      CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
+  SetEnvironmentVariableW(L"KELVATRIX_GUARD_CHILD", nullptr);
+  SetEnvironmentVariableW(L"KELVATRIX_GUARD_HOLD", nullptr);
   if (!started) return 99;
   if (keep) {
     *keep = process;
@@ -154,8 +173,8 @@ DWORD RunGuardChild(const std::string& name, PROCESS_INFORMATION* keep = nullptr
 
 TEST(WindowsGuard, ASecondProcessIsRefusedUntilTheFirstHasEnded) {
   const std::string name = "Kelvatrix-guard-test-" + std::to_string(GetCurrentProcessId());
-  const HANDLE held = CreateEventA(nullptr, TRUE, FALSE, (name + "-held").c_str());
-  const HANDLE release = CreateEventA(nullptr, TRUE, FALSE, (name + "-release").c_str());
+  const HANDLE held = CreateEventW(nullptr, TRUE, FALSE, Wide(name + "-held").c_str());
+  const HANDLE release = CreateEventW(nullptr, TRUE, FALSE, Wide(name + "-release").c_str());
   PROCESS_INFORMATION first{};
   ASSERT_EQ(RunGuardChild(name, &first), static_cast<DWORD>(STILL_ACTIVE));
   // A cold Wine takes its time to start a process: wait for the child itself.

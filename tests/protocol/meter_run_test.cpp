@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "protocol/reading.h"
 #include "protocol/simulated_meter.h"
 
@@ -57,7 +60,8 @@ TEST(MeterRun, AnythingElseIsAnErrorNamingItsLine) {
     EXPECT_FALSE(result.run) << c.text;
     EXPECT_EQ(result.error, c.error) << c.text;
   }
-  EXPECT_EQ(LoadMeterRun("/no/such/run.txt").error, "cannot read the run file '/no/such/run.txt'");
+  EXPECT_EQ(LoadMeterRun("/no/such/run.txt").error,
+            "cannot read the run file '/no/such/run.txt' (No such file or directory)");
 }
 
 // Found by fuzzing: a line of white space that the trimming did not take (a vertical tab,
@@ -68,6 +72,21 @@ TEST(MeterRun, ALineOfAnyWhiteSpaceIsBlank) {
     ASSERT_TRUE(result.run) << result.error;
     EXPECT_EQ(result.run->readings.size(), 1u);
   }
+}
+
+// A file an editor saved with a byte-order mark, under a name in any language.
+TEST(MeterRun, AByteOrderMarkAndANameOutsideAsciiAreRead) {
+  const auto marked = ParseMeterRun("\xEF\xBB\xBF# a run\n81 F4 41 2C\n");
+  ASSERT_TRUE(marked.run) << marked.error;
+  EXPECT_EQ(marked.run->readings.size(), 1u);
+  const std::u8string temp = std::filesystem::temp_directory_path().u8string();
+  const std::string name = std::string(temp.begin(), temp.end()) + "/Prüfung-Мерки-run.txt";
+  const std::filesystem::path file(std::u8string(name.begin(), name.end()));
+  std::ofstream(file, std::ios::binary) << "\xEF\xBB\xBF" "81 F4 41 2C\n01 F4 41 2D\n";
+  const MeterRunResult loaded = LoadMeterRun(name);
+  std::filesystem::remove(file);
+  ASSERT_TRUE(loaded.run) << loaded.error;
+  EXPECT_EQ(loaded.run->readings.size(), 2u);
 }
 
 TEST(MeterRun, BuiltInRunIsATenMinuteFiveKilovoltTest) {

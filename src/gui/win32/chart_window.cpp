@@ -7,7 +7,7 @@
 #include "gui/win32/frame_pacer.h"
 #include "gui/win32/gdi_canvas.h"
 #include "gui/win32/handler_errors.h"
-#include "gui/win32/wide_text.h"
+#include "platform/wide_text.h"
 
 namespace kelvatrix {
 namespace {

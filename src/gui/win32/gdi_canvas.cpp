@@ -5,7 +5,7 @@
 #include <numbers>
 #include <tuple>
 
-#include "gui/win32/wide_text.h"
+#include "platform/wide_text.h"
 
 namespace kelvatrix {
 namespace {

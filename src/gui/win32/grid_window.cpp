@@ -6,7 +6,7 @@
 
 #include "gui/win32/frame_pacer.h"
 #include "gui/win32/handler_errors.h"
-#include "gui/win32/wide_text.h"
+#include "platform/wide_text.h"
 #include "platform/system_colours.h"
 #include "store/table_fields.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/win32/wide_text.h"
+#include "platform/wide_text.h"
 #include "gui/win32/win32_program.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {

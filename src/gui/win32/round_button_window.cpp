@@ -2,7 +2,7 @@
 
 
 #include "gui/win32/handler_errors.h"
-#include "gui/win32/wide_text.h"
+#include "platform/wide_text.h"
 
 namespace kelvatrix {
 namespace {

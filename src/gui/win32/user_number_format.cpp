@@ -1,6 +1,6 @@
 #include "gui/win32/user_number_format.h"
 
-#include "gui/win32/wide_text.h"
+#include "platform/wide_text.h"
 #include "gui/win32/windows_api.h"
 
 namespace kelvatrix {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "gui/win32/wide_text.h"
+#include "platform/wide_text.h"
 
 namespace kelvatrix {
 namespace {
@@ -24,6 +24,7 @@ std::wstring BoxText(const std::string& text) {
 
 int Win32Dialogs::MessageBox(const std::string& text, const std::string& caption, int flags) {
   const UINT style = static_cast<UINT>(flags) | (owner_ ? 0u : MB_TASKMODAL);
+  const RestoredFocus focus;
   return MessageBoxW(owner_, BoxText(text).c_str(), Wide(caption).c_str(), style);
 }
 
@@ -52,6 +53,7 @@ std::optional<std::string> Win32Dialogs::SaveFileName(const SaveFileRequest& req
   // The command asks about an existing file itself; the folder the dialog was left in
   // must not become the program's current folder, where its database lives.
   dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
+  const RestoredFocus focus;
   if (!GetSaveFileNameW(&dialog)) return std::nullopt;
   return Utf8(file.data());
 }

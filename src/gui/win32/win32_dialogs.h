@@ -8,6 +8,22 @@
 
 namespace kelvatrix {
 
+// Gives the keyboard focus back, when it goes, to the control that had it when it was
+// made: a modal dialog leaves the focus nowhere on its owner, and Windows programs return
+// it where it was.
+class RestoredFocus {
+ public:
+  RestoredFocus() : had_(GetFocus()) {}
+  ~RestoredFocus() {
+    if (had_ && IsWindow(had_)) SetFocus(had_);
+  }
+  RestoredFocus(const RestoredFocus&) = delete;
+  RestoredFocus& operator=(const RestoredFocus&) = delete;
+
+ private:
+  HWND had_;
+};
+
 class Win32Dialogs final : public Dialogs {
  public:
   // The window the boxes belong to (modal to it); none before the window exists.

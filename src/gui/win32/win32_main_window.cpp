@@ -6,7 +6,7 @@
 #include "gui/win32/handler_errors.h"
 #include "gui/win32/panel_window.h"
 #include "gui/win32/user_number_format.h"
-#include "gui/win32/wide_text.h"
+#include "platform/wide_text.h"
 #include "gui/win32/win32_print_jobs.h"
 
 namespace kelvatrix {

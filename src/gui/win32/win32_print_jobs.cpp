@@ -6,7 +6,9 @@
 #include <optional>
 
 #include "gui/win32/gdi_canvas.h"
-#include "gui/win32/wide_text.h"
+#include "gui/win32/win32_dialogs.h"
+#include "platform/system_error_text.h"
+#include "platform/wide_text.h"
 
 namespace kelvatrix {
 namespace {
@@ -41,13 +43,18 @@ class PrinterPages final : public PageCanvas {
     DOCINFOW document{};
     document.cbSize = sizeof document;
     document.lpszDocName = name.c_str();
-    begun_ = StartDocW(dc_, &document) > 0 && StartPage(dc_) > 0;
+    documentOpen_ = StartDocW(dc_, &document) > 0;
+    begun_ = documentOpen_ && StartPage(dc_) > 0;
+    // The pages are drawn in units of the horizontal resolution on both axes; a printer
+    // with another vertical one has its y axis scaled to match (MakeCanvas).
     dpi_ = GetDeviceCaps(dc_, LOGPIXELSX);
+    dpiY_ = GetDeviceCaps(dc_, LOGPIXELSY);
+    const double toLogicalY = dpiY_ > 0 ? dpi_ / dpiY_ : 1.0;
     // Device coordinates start at the printable area's corner, PHYSICALOFFSET into the sheet.
     const double offsetX = GetDeviceCaps(dc_, PHYSICALOFFSETX);
-    const double offsetY = GetDeviceCaps(dc_, PHYSICALOFFSETY);
+    const double offsetY = GetDeviceCaps(dc_, PHYSICALOFFSETY) * toLogicalY;
     const double sheetWidth = GetDeviceCaps(dc_, PHYSICALWIDTH);
-    const double sheetHeight = GetDeviceCaps(dc_, PHYSICALHEIGHT);
+    const double sheetHeight = GetDeviceCaps(dc_, PHYSICALHEIGHT) * toLogicalY;
     if (marginsMm) {
       const double unit = dpi_ / kMmPerInch;
       origin_ = {(*marginsMm)[0] * unit - offsetX, (*marginsMm)[1] * unit - offsetY};
@@ -61,13 +68,19 @@ class PrinterPages final : public PageCanvas {
   }
   ~PrinterPages() override {
     canvas_.reset();
+    // A job that did not end (a page that could not be drawn) is taken back from the
+    // spooler rather than left half open.
+    if (documentOpen_) AbortDoc(dc_);
     DeleteDC(dc_);
   }
   bool Begun() const { return begun_; }
-  void End() {
+  // Ends the job; false when the spooler refused a page or the job.
+  bool End() {
     canvas_.reset();
-    EndPage(dc_);
-    EndDoc(dc_);
+    if (EndPage(dc_) <= 0) failed_ = true;
+    if (failed_) return false;
+    documentOpen_ = false;
+    return EndDoc(dc_) > 0;
   }
 
   Canvas& Drawing() override { return *canvas_; }
@@ -75,20 +88,27 @@ class PrinterPages final : public PageCanvas {
   double Resolution() const override { return dpi_; }
   void NewPage() override {
     canvas_.reset();
-    EndPage(dc_);
-    StartPage(dc_);  // a page starts with the context's defaults again
+    if (EndPage(dc_) <= 0 || StartPage(dc_) <= 0) failed_ = true;  // a page starts with the defaults again
     MakeCanvas();
   }
 
  private:
   void MakeCanvas() {
+    if (dpiY_ > 0 && dpiY_ != dpi_) {
+      SetMapMode(dc_, MM_ANISOTROPIC);
+      SetWindowExtEx(dc_, static_cast<int>(dpi_), static_cast<int>(dpi_), nullptr);
+      SetViewportExtEx(dc_, static_cast<int>(dpi_), static_cast<int>(dpiY_), nullptr);
+    }
     canvas_ = std::make_unique<GdiCanvas>(dc_, dpi_, false);
     canvas_->Translate(origin_.x, origin_.y);
   }
 
   HDC dc_;
+  bool documentOpen_ = false;
   bool begun_ = false;
+  bool failed_ = false;
   double dpi_ = 600;
+  double dpiY_ = 600;
   PointF origin_;
   SizeF size_;
   std::unique_ptr<GdiCanvas> canvas_;
@@ -181,6 +201,7 @@ class PrinterJobs final : public PrintJobs {
     const PaperMm paper = PaperOf(setup.paper);
     if (dialogs_) {
       PRINTDLGW dialog = Dialog(PD_RETURNDC | PD_NOSELECTION | PD_NOPAGENUMS | PD_USEDEVMODECOPIESANDCOLLATE);
+      const RestoredFocus focus;
       if (!PrintDlgW(&dialog)) {
         // Cancelled, or no printer at all, which the dialog has said itself.
         Keep(dialog);
@@ -253,7 +274,8 @@ class PrinterJobs final : public PrintJobs {
     PrinterPages pages(dc, title, margins);
     if (!pages.Begun()) throw PrintError("The printer \"" + printerName_ + "\" cannot be used");
     const int count = render(pages);
-    pages.End();
+    if (!pages.End())
+      throw PrintError("The printer \"" + printerName_ + "\" did not take the job (" + SystemErrorText(GetLastError()) + ")");
     return {true, count, printerName_};
   }
 

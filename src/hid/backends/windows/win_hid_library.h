@@ -3,7 +3,7 @@
 // a system that lacks either, or any entry point the program calls, leaves the HID
 // transport inert instead of failing to start.
 
-#include <windows.h>
+#include "platform/windows_api.h"
 // After windows.h, which they need:
 #include <hidsdi.h>
 #include <setupapi.h>

@@ -1,3 +1,6 @@
+// The meter's device paths are ASCII, and are opened as the description of the meter's
+// link names it.
+#define KELVATRIX_OPENS_HID_DEVICE_PATHS
 #include "hid/backends/windows/windows_hid_backend.h"
 
 #include <dbt.h>
@@ -18,7 +21,7 @@ constexpr GUID kHidInterfaceClass = {
 constexpr std::size_t kTextBytes = 1024;
 constexpr std::size_t kListBytes = 16384;
 
-const char* const kWindowClass = "KelvatrixHidNotify";
+const wchar_t* const kWindowClass = L"KelvatrixHidNotify";
 
 // The fixed size of the detail record's head, as SetupApi checks it: 5 in a 32-bit
 // process, 8 in a 64-bit one.
@@ -173,8 +176,8 @@ namespace {
 // never holds up a log-off; everything else once the window stands is answered 0.
 LRESULT CALLBACK NotifyWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* changed =
-      reinterpret_cast<std::function<void()>*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-  if (!changed) return DefWindowProcA(window, message, wParam, lParam);  // while it is being made
+      reinterpret_cast<std::function<void()>*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (!changed) return DefWindowProcW(window, message, wParam, lParam);  // while it is being made
   if (message == WM_DEVICECHANGE && wParam == DBT_DEVNODES_CHANGED) (*changed)();
   if (message == WM_QUERYENDSESSION) return 1;
   if (message == WM_CLOSE) {
@@ -196,18 +199,18 @@ void WindowsHidBackend::WatchDeviceChanges(std::function<void()> changed) {
   std::future<HWND> window = made.get_future();
   // The broadcast reaches top-level windows only: a hidden one, with no size, of its own.
   watcher_ = std::thread([this, made = std::move(made)]() mutable {
-    WNDCLASSA windowClass{};
+    WNDCLASSW windowClass{};
     windowClass.lpfnWndProc = &NotifyWndProc;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.lpszClassName = kWindowClass;
-    RegisterClassA(&windowClass);
-    HWND window = CreateWindowExA(WS_EX_TOOLWINDOW, kWindowClass, "", WS_POPUP, 0, 0, 0, 0, nullptr,
-                                  nullptr, windowClass.hInstance, nullptr);
-    if (window) SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&changed_));
+    RegisterClassW(&windowClass);
+    HWND window = CreateWindowExW(WS_EX_TOOLWINDOW, kWindowClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                  windowClass.hInstance, nullptr);
+    if (window) SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&changed_));
     made.set_value(window);
     if (!window) return;
     MSG message;
-    while (GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
   });
   notifyWindow_ = window.get();
   if (!notifyWindow_) watcher_.join();
@@ -215,7 +218,7 @@ void WindowsHidBackend::WatchDeviceChanges(std::function<void()> changed) {
 
 void WindowsHidBackend::StopWatching() {
   if (watcher_.joinable()) {
-    if (notifyWindow_) PostMessageA(notifyWindow_, WM_CLOSE, 0, 0);
+    if (notifyWindow_) PostMessageW(notifyWindow_, WM_CLOSE, 0, 0);
     watcher_.join();
   }
   notifyWindow_ = nullptr;

@@ -8,7 +8,7 @@
 // Windows frames reports as the layer above expects: the report ID byte first, lengths
 // counting it.
 
-#include <windows.h>
+#include "platform/windows_api.h"
 
 #include <functional>
 #include <memory>

@@ -8,7 +8,7 @@
 // handle itself is closed only when the last user lets go, so its number is never reused
 // under a waiting reader.
 
-#include <windows.h>
+#include "platform/windows_api.h"
 
 #include <atomic>
 #include <cstdint>

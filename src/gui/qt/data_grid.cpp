@@ -294,12 +294,19 @@ void DataGrid::FollowTable(int row) {
 
 bool DataGrid::CommitEditor() {
   if (!Editing()) return true;
-  QWidget* editor = QApplication::focusWidget();
+  auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
   if (editor == nullptr || !isAncestorOf(editor)) return true;
-  // Return goes through the editor's own checks: refused text is reported there.
-  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-  QApplication::sendEvent(editor, &enter);
-  return !Editing();
+  const int field = grid_.FieldOfColumn(currentIndex().column());
+  if (!grid_.CellTextProblem(field, editor->text().toStdString()).empty()) {
+    // Return goes through the editor's own check, which reports the text and keeps it.
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(editor, &enter);
+    return false;
+  }
+  // At once: Return would hand the text over only from the event queue.
+  commitData(editor);
+  closeEditor(editor, QAbstractItemDelegate::NoHint);
+  return true;
 }
 
 bool DataGrid::Contains(const QWidget* widget) const {

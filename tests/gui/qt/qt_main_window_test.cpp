@@ -2,11 +2,14 @@
 // status text, the indicator's timer) and that a start-up that failed still opens it.
 #include "gui/qt/qt_main_window.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
 
 #include "app/window_placement.h"
+#include "gui/qt/data_grid.h"
 #include "database_locker.h"
 #include "gui/qt/qt_message_loop.h"
 #include "hid/backends/virtual/virtual_hid_bus.h"
@@ -57,6 +60,39 @@ class QtMainWindowTest : public QObject {
     QCOMPARE(window.Label1()->text(), QStringLiteral("disconnect!"));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+  }
+
+  // Text typed into a cell and not yet entered is kept when the window is closed; text
+  // the cell cannot take keeps the window open, to be corrected.
+  void textTypedIntoACellIsKeptWhenTheWindowCloses() {
+    QtMainWindow window(Settings(), dialogs_, loop_, bus_.Backend());
+    QCOMPARE(window.Logic().RunFormCreate(), MainWindow::StartupOutcome::Started);
+    source_->InsertRun(3, QStringLiteral("M ohm"));
+    window.Logic().Timer1Timer();  // the rows another program wrote
+    DataGrid& grid = window.DataGrid1();
+    grid.Grid().ShowPendingRows();
+    QCOMPARE(grid.model()->rowCount(), 3);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    const auto type = [&](int column, const QString& text) {
+      grid.setFocus();
+      grid.setCurrentIndex(grid.model()->index(1, column));
+      QTest::keyClick(&grid, Qt::Key_F2);
+      auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+      QVERIFY(editor != nullptr);
+      editor->selectAll();
+      QTest::keyClicks(editor, text);
+    };
+    type(0, QStringLiteral("x7"));
+    QVERIFY(!window.close());
+    QCOMPARE(dialogs_.Shown().size(), size_t(1));
+    QVERIFY(grid.Editing());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(!grid.Editing());
+    type(4, QStringLiteral("77.5"));
+    QVERIFY(window.close());
+    const auto stored = source_->Query(QStringLiteral("SELECT \"register\" FROM savedata ORDER BY rowid"));
+    QCOMPARE(stored[1][0].toString(), QStringLiteral("77.5"));
   }
 
  private:

@@ -1,5 +1,4 @@
-// The meter's device paths are ASCII, and are opened as the description of the meter's
-// link names it.
+// HID device paths are ASCII by nature: they alone are opened with CreateFileA.
 #define KELVATRIX_OPENS_HID_DEVICE_PATHS
 #include "hid/backends/windows/windows_hid_backend.h"
 

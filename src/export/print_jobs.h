@@ -50,7 +50,9 @@ class PrintJobs {
   virtual PrintedJob PrintPage(const std::string& title, bool landscape, const Render& render) = 0;
 };
 
-// A title made fit for a file name: characters no file name can hold become "_".
+// A title made fit for a file name on Linux and Windows alike: characters no file name can
+// hold, and dots or spaces at its end, become "_"; a name Windows keeps for a device
+// (CON, LPT1) or an empty one gets a "_" in front.
 std::string PrintFileName(const std::string& title);
 
 }  // namespace kelvatrix

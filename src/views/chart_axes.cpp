@@ -110,10 +110,12 @@ void LeftAxis::Draw(Canvas& canvas) const {
   if (!title_.empty()) canvas.DrawTextUpwards(TitlePlace().Center(), title_);
 }
 
-std::string BottomLabelText(double value) {
+std::string BottomLabelText(double value, std::string_view decimalPoint) {
   char text[32];
   const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6).ptr;
-  return std::string(text, end);
+  std::string label(text, end);
+  if (const auto point = label.find('.'); point != std::string::npos) label.replace(point, 1, decimalPoint);
+  return label;
 }
 
 void BottomAxis::SetLook(const AxisLook& look) {
@@ -130,7 +132,7 @@ void BottomAxis::Show(const RectF& plotArea, double min, double max, double step
   values_ = LabelValues(min, max, step);
   std::vector<std::string> texts;
   texts.reserve(values_.size());
-  for (const double value : values_) texts.push_back(BottomLabelText(value));
+  for (const double value : values_) texts.push_back(BottomLabelText(value, decimalPoint_));
   if (labels_.Set(std::move(texts))) {
     overhang_ = 0;
     for (const std::string& text : labels_.Texts())

@@ -98,6 +98,7 @@ class BottomAxis {
   // Labels at the multiples of `step` in min..max, under `plotArea`.
   void Show(const RectF& plotArea, double min, double max, double step);
   void SetPlotArea(const RectF& plotArea) { plotArea_ = plotArea; }
+  void SetDecimalPoint(std::string decimalPoint) { decimalPoint_ = std::move(decimalPoint); }
 
   // The labels shown, left to right.
   const std::vector<std::string>& Labels() const { return labels_.Texts(); }
@@ -118,9 +119,11 @@ class BottomAxis {
   AxisLabels labels_;
   double overhang_ = 0;  // how far the outer labels stand past the plot's ends
   double heightBelowPlot_ = 0;
+  std::string decimalPoint_ = ".";
 };
 
-// A bottom axis label: the value as printf's %g writes it, whatever the locale.
-std::string BottomLabelText(double value);
+// A bottom axis label: the value as printf's %g writes it, with `decimalPoint` for the
+// point ("0,5" in German).
+std::string BottomLabelText(double value, std::string_view decimalPoint = ".");
 
 }  // namespace kelvatrix

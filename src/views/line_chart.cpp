@@ -47,6 +47,7 @@ LineChart::LineChart(const LineChartStyle& style, TextMeasure& measure)
 void LineChart::SetNumberFormat(std::string groupSeparator, std::string decimalPoint) {
   groupSeparator_ = std::move(groupSeparator);
   decimalPoint_ = std::move(decimalPoint);
+  bottomAxis_.SetDecimalPoint(decimalPoint_);
   Changed();
 }
 

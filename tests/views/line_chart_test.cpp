@@ -85,7 +85,8 @@ TEST(LineChartTest, LeftLabelsStandOnTheirStepWithoutOverlapping) {
   }
 }
 
-TEST(LineChartTest, LeftLabelsTakeTheLocalesSeparators) {
+// Both axes in the locale's convention: a German reader sees "6.000" and "0,5", never "0.5".
+TEST(LineChartTest, LabelsOfBothAxesTakeTheLocalesSeparators) {
   test::FixedMeasure measure;
   LineChart chart(Voltage(), measure);
   chart.SetNumberFormat(".", ",");
@@ -95,6 +96,12 @@ TEST(LineChartTest, LeftLabelsTakeTheLocalesSeparators) {
   chart.SetLeftAxisRange(0, 6000);
   chart.Refresh();
   EXPECT_EQ(test::LeftLabelsShown(chart).back().text, "6.000");
+  const std::vector<std::string>& bottom = chart.BottomLabels();
+  ASSERT_GT(bottom.size(), 2u);
+  EXPECT_EQ(bottom[1].find('.'), std::string::npos) << bottom[1];
+  EXPECT_NE(bottom[1].find(','), std::string::npos) << bottom[1];
+  EXPECT_EQ(BottomLabelText(1234.5, ","), "1234,5");
+  EXPECT_EQ(BottomLabelText(600, ","), "600");
 }
 
 // From two samples to six hundred in one refresh (a page laid out afresh, a fast

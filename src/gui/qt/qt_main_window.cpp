@@ -49,6 +49,7 @@ QtMainWindow::QtMainWindow(StartupSettings settings, Dialogs& dialogs, MessageLo
   setWindowIcon(QIcon(QStringLiteral(":/kelvatrix-icon.png")));
   setFont(WindowFont());
   resize(kDesignClientWidth, kDesignClientHeight);
+  setMinimumSize(kMinimumClientWidth, kMinimumClientHeight);
   move(kDesignLeft, kDesignTop);
 
   // The command bar spans the bottom; above it the grid pane keeps its width on the left

@@ -149,6 +149,11 @@ std::string GdiCanvas::Elided(const Font& font, std::string_view text, double wi
 void GdiCanvas::SetPen(const Pen& pen) {
   if (gdiPen_ && pen == pen_) return;
   pen_ = pen;
+  MakePen();
+}
+
+void GdiCanvas::MakePen() {
+  const Pen& pen = pen_;
   const int width = std::max(1, Rounded(pen.width * std::abs(transform_.sx)));
   LOGBRUSH brush{BS_SOLID, Colour(pen.color), 0};
   HPEN made;
@@ -283,11 +288,7 @@ void GdiCanvas::Scale(double sx, double sy) {
   transform_.sx *= sx;
   transform_.sy *= sy;
   // A pen's width is in the units it is drawn in: made again at the new scale.
-  if (gdiPen_) {
-    const Pen pen = pen_;
-    pen_ = {};
-    SetPen(pen);
-  }
+  if (gdiPen_) MakePen();
 }
 
 GdiImageCanvas::GdiImageCanvas(int width, int height)

@@ -74,6 +74,8 @@ class GdiCanvas final : public Canvas {
   // A one-pixel line's last point: GDI leaves it out, the program's surfaces draw it.
   void EndPoint(POINT at);
   bool ThinPen() const;
+  // Makes the GDI pen for pen_ at the current scale and selects it.
+  void MakePen();
 
   HDC dc_;
   double dotsPerInch_;

@@ -172,6 +172,14 @@ LRESULT Win32MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
       if (wParam != SIZE_MINIMIZED) LayOut();
       return 0;
+    case WM_GETMINMAXINFO: {
+      // The charts and the four buttons stay whole: the same minimum as on Linux.
+      RECT smallest{0, 0, kMinimumClientWidth, kMinimumClientHeight};
+      AdjustWindowRectEx(&smallest, kStyle, FALSE, kExStyle);
+      auto& limits = *reinterpret_cast<MINMAXINFO*>(lParam);
+      limits.ptMinTrackSize = {smallest.right - smallest.left, smallest.bottom - smallest.top};
+      return 0;
+    }
     case WM_TIMER:
       if (wParam == kTimer1) logic_.Timer1Timer();
       return 0;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "meter_runs.h"
+#include "app/window_placement.h"
 #include "window_rig.h"
 
 namespace kelvatrix {
@@ -23,6 +24,16 @@ class WindowLayoutTest : public QObject, protected test::WindowRig {
     QVERIFY(QTest::qWaitForWindowActive(window_.get()));
   }
   void cleanup() { CloseAll(); }
+
+  // Made as small as it goes, the window still shows both charts and all four buttons.
+  void theWindowKeepsItsDesignedMinimum() {
+    window_->resize(100, 100);
+    QCOMPARE(window_->size(), QSize(kMinimumClientWidth, kMinimumClientHeight));
+    const QRect bar = Child("Panel2")->geometry();
+    QVERIFY(bar.width() >= window_->PrintGraphButton()->geometry().right());
+    QCOMPARE(window_->Chart1().height(), 247);
+    QCOMPARE(window_->Chart2().height(), 224);
+  }
 
   void panelsChartsAndButtonsSitWhereTheDesignPutsThem() {
     QCOMPARE(window_->size(), QSize(822, 546));

@@ -73,6 +73,24 @@ TEST(GdiCanvasTest, ClipAndTransformApplyToWhatIsDrawn) {
   EXPECT_EQ(PixelAt(image, 0, 0), kRed) << "Restore brought the transform back";
 }
 
+// A pen's width is in the units it is drawn in: a scale makes it again, also the pen that
+// equals the default one (black, 1 wide), which was once kept at its old width.
+TEST(GdiCanvasTest, APenIsMadeAgainAtANewScale) {
+  for (const Rgb colour : {Rgb{0, 0, 0}, kRed}) {
+    GdiImageCanvas image(40, 30);
+    Clear(image);
+    Canvas& canvas = image.Drawing();
+    canvas.SetPen({colour, 1, LineStyle::Solid});
+    canvas.DrawLine({0, 0}, {1, 1});  // the pen made at scale 1
+    Clear(image);
+    canvas.Save();
+    canvas.Scale(4, 4);
+    canvas.DrawLine({1, 3}, {8, 3});  // 4 units wide at y = 12
+    canvas.Restore();
+    EXPECT_GE(CountOf(image, colour, 20, 0, 21, 30), 3) << "a line 4 pixels wide";
+  }
+}
+
 TEST(GdiCanvasTest, TextIsMeasuredAndDrawnInItsBox) {
   GdiImageCanvas image(120, 40);
   Clear(image);

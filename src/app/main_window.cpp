@@ -98,7 +98,7 @@ void MainWindow::FormCreate() {
     dialogs_.MessageBox(kRefusalText, settings_.applicationTitle, box::kOk);
     return;
   }
-  if (!RegisterDataSource(settings_.dataSource, dialogs_)) {
+  if (!RegisterDataSource(settings_.dataSource, dialogs_, &databaseCreation_)) {
     outcome_ = StartupOutcome::StoppedEarly;
     return;
   }
@@ -120,6 +120,7 @@ void MainWindow::FormCreate() {
 std::string MainWindow::DatabaseProblem(const std::string& driverText) const {
   const std::string file = DatabaseFilePath(settings_.dataSource);
   std::string reason = ReplacingFile::WhyNotWritable(file);
+  if (reason.empty()) reason = databaseCreation_;
   if (reason.empty()) reason = driverText;
   return "The database " + file + " cannot be opened: " + reason +
          ".\rReadings cannot be stored until this is mended.";

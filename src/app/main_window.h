@@ -155,6 +155,7 @@ class MainWindow {
   InstanceGuard instanceGuard_;
   StartupOutcome outcome_ = StartupOutcome::Started;
   std::string startupError_;
+  std::string databaseCreation_;  // why the database file could not be made, or nothing
 
   LineChart chart1_;
   LineChart chart2_;

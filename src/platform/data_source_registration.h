@@ -48,7 +48,9 @@ class RegistrationValueError : public std::runtime_error {
 
 // Writes the entries. When the store cannot be opened or written, shows the
 // "Error Information" message through `dialogs` and returns false; nothing is half
-// written. Throws RegistrationValueError when a single value is refused (Windows).
-bool RegisterDataSource(const DataSourceSettings& settings, Dialogs& dialogs);
+// written. Throws RegistrationValueError when a single value is refused (Windows). Where
+// the database file is made too (the Access driver opens only one that exists) and cannot
+// be, `databaseProblem` gets why; opening the table then fails, and says it.
+bool RegisterDataSource(const DataSourceSettings& settings, Dialogs& dialogs, std::string* databaseProblem = nullptr);
 
 }  // namespace kelvatrix

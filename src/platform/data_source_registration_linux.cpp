@@ -83,7 +83,7 @@ std::string UserOdbcIniPath() {
   return home + "/.odbc.ini";
 }
 
-bool RegisterDataSource(const DataSourceSettings& settings, Dialogs& dialogs) {
+bool RegisterDataSource(const DataSourceSettings& settings, Dialogs& dialogs, std::string* /*databaseProblem*/) {
   if (settings.currentDirectory.empty()) return ReportFailure(dialogs);
   const std::string database = DatabaseFilePath(settings);
   const IniEntries entries = {

@@ -137,24 +137,32 @@ bool WriteEntries(HKEY root, const DataSourceSettings& settings) {
 // (the driver's CREATE_DB), and the store makes its table. Where the driver is not
 // installed (Wine hands ODBC to the host's driver manager) nothing is made, and opening
 // the table says what is wrong.
-void CreateMissingDatabase(const DataSourceSettings& settings) {
+// Returns why the file could not be made, or nothing.
+std::string CreateMissingDatabase(const DataSourceSettings& settings) {
   const std::wstring file = Wide(DatabaseFilePath(settings));
-  if (GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES) return;
+  if (GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES) return {};
   // Attributes: each ended by a NUL, the list by a second one.
   std::wstring attributes = L"CREATE_DB=\"" + file + L"\" General";
   attributes.push_back(L'\0');
-  SQLConfigDataSourceW(nullptr, ODBC_ADD_DSN, Wide(kAccessDriver).c_str(), attributes.c_str());
+  if (SQLConfigDataSourceW(nullptr, ODBC_ADD_DSN, Wide(kAccessDriver).c_str(), attributes.c_str())) return {};
+  DWORD code = 0;
+  wchar_t message[512] = {};
+  WORD length = 0;
+  if (SQLInstallerErrorW(1, &code, message, 512, &length) == SQL_SUCCESS && length > 0)
+    return "the " + std::string(kAccessDriver) + " could not make it: " + Utf8(std::wstring_view(message, length));
+  return "the " + std::string(kAccessDriver) + " could not make it (is it installed?)";
 }
 
 }  // namespace
 
-bool RegisterDataSource(const DataSourceSettings& settings, Dialogs& dialogs) {
+bool RegisterDataSource(const DataSourceSettings& settings, Dialogs& dialogs, std::string* databaseProblem) {
   if (settings.currentDirectory.empty()) return ReportFailure(dialogs);
   // A standard user may not write the machine's entries: then they go to the user's own,
   // which the driver manager reads first.
   if (!WriteEntries(HKEY_LOCAL_MACHINE, settings) && !WriteEntries(HKEY_CURRENT_USER, settings))
     return ReportFailure(dialogs);
-  CreateMissingDatabase(settings);
+  const std::string problem = CreateMissingDatabase(settings);
+  if (databaseProblem) *databaseProblem = problem;
   return true;
 }
 

@@ -6,18 +6,94 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <charconv>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/database_error.h"
+#ifdef _WIN32
+#include "platform/wide_text.h"
+// Text crosses to Windows' driver manager as UTF-16 only: the ANSI functions would read
+// the program's UTF-8 in the system's code page.
+#pragma GCC poison SQLDriverConnectA SQLPrepareA SQLGetDiagRecA SQLGetInfoA SQLExecDirectA
+#endif
 
 namespace kelvatrix {
 namespace {
 
-// SQLite's "database is locked" (SQLITE_BUSY, SQLITE_LOCKED) as its driver reports it, and
+// Text as the driver manager takes it, and the calls that carry text: on Windows UTF-16
+// through the wide (W) functions; elsewhere the program's own UTF-8.
+#ifdef _WIN32
+using DriverText = std::wstring;
+constexpr SQLSMALLINT kCText = SQL_C_WCHAR;
+constexpr SQLSMALLINT kSqlText = SQL_WVARCHAR;
+DriverText ToDriver(const std::string& text) { return Wide(text); }
+std::string FromDriver(const DriverText& text) { return Utf8(text); }
+SQLWCHAR* Chars(DriverText& text) { return reinterpret_cast<SQLWCHAR*>(text.data()); }
+SQLRETURN DriverConnect(SQLHDBC connection, DriverText text) {
+  SQLWCHAR out[1024];
+  SQLSMALLINT outLength = 0;
+  return SQLDriverConnectW(connection, nullptr, Chars(text), SQL_NTS, out, 1024, &outLength, SQL_DRIVER_NOPROMPT);
+}
+SQLRETURN Prepare(SQLHSTMT statement, DriverText text) { return SQLPrepareW(statement, Chars(text), SQL_NTS); }
+SQLRETURN DiagRecord(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT record, DriverText& state, SQLINTEGER& native,
+                     DriverText& message) {
+  state.assign(6, L'\0');
+  message.assign(1024, L'\0');
+  SQLSMALLINT length = 0;
+  return SQLGetDiagRecW(type, handle, record, Chars(state), &native, Chars(message), 1024, &length);
+}
+SQLRETURN InfoText(SQLHDBC connection, SQLUSMALLINT info, DriverText& text) {
+  text.assign(128, L'\0');
+  SQLSMALLINT length = 0;
+  return SQLGetInfoW(connection, info, Chars(text), static_cast<SQLSMALLINT>(128 * sizeof(wchar_t)), &length);
+}
+#else
+using DriverText = std::string;
+constexpr SQLSMALLINT kCText = SQL_C_CHAR;
+constexpr SQLSMALLINT kSqlText = SQL_VARCHAR;
+DriverText ToDriver(const std::string& text) { return text; }
+std::string FromDriver(const DriverText& text) { return text; }
+SQLCHAR* Chars(DriverText& text) { return reinterpret_cast<SQLCHAR*>(text.data()); }
+SQLRETURN DriverConnect(SQLHDBC connection, DriverText text) {
+  SQLCHAR out[1024];
+  SQLSMALLINT outLength = 0;
+  return SQLDriverConnect(connection, nullptr, Chars(text), SQL_NTS, out, sizeof out, &outLength, SQL_DRIVER_NOPROMPT);
+}
+SQLRETURN Prepare(SQLHSTMT statement, DriverText text) { return SQLPrepare(statement, Chars(text), SQL_NTS); }
+SQLRETURN DiagRecord(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT record, DriverText& state, SQLINTEGER& native,
+                     DriverText& message) {
+  state.assign(6, '\0');
+  message.assign(1024, '\0');
+  SQLSMALLINT length = 0;
+  return SQLGetDiagRec(type, handle, record, Chars(state), &native, Chars(message), 1024, &length);
+}
+SQLRETURN InfoText(SQLHDBC connection, SQLUSMALLINT info, DriverText& text) {
+  text.assign(128, '\0');
+  SQLSMALLINT length = 0;
+  return SQLGetInfo(connection, info, Chars(text), 128, &length);
+}
+#endif
+using DriverUnit = DriverText::value_type;
+
+// A text a driver ended with a NUL somewhere in its buffer.
+std::string UpToNul(DriverText text) {
+  text.resize(std::char_traits<DriverUnit>::length(text.c_str()));
+  return FromDriver(text);
+}
+
+// Another client's lock, as the drivers report it: SQLite's "database is locked"
+// (SQLITE_BUSY, SQLITE_LOCKED), the Access driver's "Could not update; currently locked",
+// "Could not lock table" and "file already in use" (a database opened exclusively), and
 // the SQLSTATE of a lock timeout.
 bool IsBusy(const std::string& state, SQLINTEGER native, const std::string& text) {
-  return native == 5 || native == 6 || state == "HYT00" || state == "HYT01" ||
-         text.find("database is locked") != std::string::npos || text.find("database table is locked") != std::string::npos;
+  static const char* const kLockTexts[] = {"database is locked", "database table is locked", "currently locked",
+                                           "Could not lock", "could not lock", "file already in use"};
+  if (native == 5 || native == 6 || state == "HYT00" || state == "HYT01") return true;
+  for (const char* lock : kLockTexts) {
+    if (text.find(lock) != std::string::npos) return true;
+  }
+  return false;
 }
 
 // Raises what the driver says went wrong with `handle`.
@@ -25,15 +101,13 @@ bool IsBusy(const std::string& state, SQLINTEGER native, const std::string& text
   std::string text;
   bool busy = false;
   for (SQLSMALLINT record = 1;; ++record) {
-    SQLCHAR state[8] = {};
+    DriverText state;
+    DriverText message;
     SQLINTEGER native = 0;
-    SQLCHAR message[1024] = {};
-    SQLSMALLINT length = 0;
-    const SQLRETURN result =
-        SQLGetDiagRec(type, handle, record, state, &native, message, sizeof message, &length);
+    const SQLRETURN result = DiagRecord(type, handle, record, state, native, message);
     if (result != SQL_SUCCESS && result != SQL_SUCCESS_WITH_INFO) break;
-    const std::string said(reinterpret_cast<const char*>(message));
-    const std::string code(reinterpret_cast<const char*>(state));
+    const std::string said = UpToNul(message);
+    const std::string code = UpToNul(state);
     busy = busy || IsBusy(code, native, said);
     if (!text.empty()) text += " ";
     text += said;
@@ -44,8 +118,6 @@ bool IsBusy(const std::string& state, SQLINTEGER native, const std::string& text
 }
 
 bool Succeeded(SQLRETURN result) { return result == SQL_SUCCESS || result == SQL_SUCCESS_WITH_INFO; }
-
-SQLCHAR* Chars(const std::string& text) { return reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())); }
 
 }  // namespace
 
@@ -60,10 +132,7 @@ OdbcConnection::OdbcConnection(const std::string& connectionString) {
     SQLFreeHandle(SQL_HANDLE_ENV, environment);
     throw DatabaseError("the ODBC driver manager cannot make a connection");
   }
-  SQLCHAR out[1024];
-  SQLSMALLINT outLength = 0;
-  const SQLRETURN result = SQLDriverConnect(connection, nullptr, Chars(connectionString), SQL_NTS, out, sizeof out,
-                                            &outLength, SQL_DRIVER_NOPROMPT);
+  const SQLRETURN result = DriverConnect(connection, ToDriver(connectionString));
   if (!Succeeded(result)) {
     try {
       Fail(SQL_HANDLE_DBC, connection, "connecting to " + connectionString);
@@ -85,10 +154,9 @@ OdbcConnection::~OdbcConnection() {
 }
 
 std::string OdbcConnection::DbmsName() const {
-  SQLCHAR name[128] = {};
-  SQLSMALLINT length = 0;
-  if (!Succeeded(SQLGetInfo(static_cast<SQLHDBC>(connection_), SQL_DBMS_NAME, name, sizeof name, &length))) return {};
-  return reinterpret_cast<const char*>(name);
+  DriverText name;
+  if (!Succeeded(InfoText(static_cast<SQLHDBC>(connection_), SQL_DBMS_NAME, name))) return {};
+  return UpToNul(name);
 }
 
 void OdbcConnection::Execute(const std::string& sql) {
@@ -98,17 +166,19 @@ void OdbcConnection::Execute(const std::string& sql) {
 }
 
 struct OdbcStatement::Bound {
-  std::vector<std::string> texts;
+  std::vector<DriverText> texts;
+  std::vector<long long> integers;
+  std::vector<std::int32_t> smalls;  // the integers that fit in four bytes
   std::vector<SQLLEN> lengths;
 };
 
-OdbcStatement::OdbcStatement(OdbcConnection& connection, const std::string& sql)
-    : sql_(sql), bound_(std::make_unique<Bound>()) {
+OdbcStatement::OdbcStatement(OdbcConnection& connection, const std::string& sql, std::vector<OdbcType> parameterTypes)
+    : sql_(sql), types_(std::move(parameterTypes)), bound_(std::make_unique<Bound>()) {
   SQLHSTMT statement = SQL_NULL_HSTMT;
   if (!Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, static_cast<SQLHDBC>(connection.Handle()), &statement)))
     Fail(SQL_HANDLE_DBC, static_cast<SQLHDBC>(connection.Handle()), "a statement");
   statement_ = statement;
-  if (!Succeeded(SQLPrepare(statement, Chars(sql_), SQL_NTS))) {
+  if (!Succeeded(Prepare(statement, ToDriver(sql_)))) {
     try {
       Fail(SQL_HANDLE_STMT, statement, sql_);
     } catch (...) {
@@ -127,17 +197,37 @@ void OdbcStatement::Execute(const std::vector<OdbcText>& parameters) {
   const auto statement = static_cast<SQLHSTMT>(statement_);
   Close();
   Bound& bound = *bound_;
-  bound.texts.assign(parameters.size(), std::string());
+  bound.texts.assign(parameters.size(), DriverText());
+  bound.integers.assign(parameters.size(), 0);
+  bound.smalls.assign(parameters.size(), 0);
   bound.lengths.assign(parameters.size(), 0);
   for (std::size_t i = 0; i < parameters.size(); ++i) {
-    if (parameters[i]) bound.texts[i] = *parameters[i];
-    bound.lengths[i] = parameters[i] ? static_cast<SQLLEN>(bound.texts[i].size()) : SQL_NULL_DATA;
-    const SQLULEN size = bound.texts[i].empty() ? 1 : bound.texts[i].size();
-    if (!Succeeded(SQLBindParameter(statement, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, SQL_C_CHAR,
-                                    SQL_VARCHAR, size, 0, Chars(bound.texts[i]),
-                                    static_cast<SQLLEN>(bound.texts[i].size() + 1), &bound.lengths[i]))) {
-      Fail(SQL_HANDLE_STMT, statement, sql_);
+    const auto number = static_cast<SQLUSMALLINT>(i + 1);
+    SQLRETURN bind = SQL_SUCCESS;
+    if (i < types_.size() && types_[i] == OdbcType::Integer) {
+      if (parameters[i]) {
+        const std::string& text = *parameters[i];
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), bound.integers[i]);
+        if (text.empty() || error != std::errc() || end != text.data() + text.size())
+          throw DatabaseError("'" + text + "' is not a valid integer value");
+      }
+      bound.lengths[i] = parameters[i] ? 0 : SQL_NULL_DATA;
+      // Four bytes where the value fits: not every driver takes a 64-bit integer.
+      const bool small = bound.integers[i] >= INT32_MIN && bound.integers[i] <= INT32_MAX;
+      bound.smalls[i] = small ? static_cast<std::int32_t>(bound.integers[i]) : 0;
+      void* value = small ? static_cast<void*>(&bound.smalls[i]) : static_cast<void*>(&bound.integers[i]);
+      bind = SQLBindParameter(statement, number, SQL_PARAM_INPUT, small ? SQL_C_SLONG : SQL_C_SBIGINT,
+                              small ? SQL_INTEGER : SQL_BIGINT, 0, 0, value, 0, &bound.lengths[i]);
+    } else {
+      DriverText& text = bound.texts[i];
+      if (parameters[i]) text = ToDriver(*parameters[i]);
+      const auto bytes = static_cast<SQLLEN>(text.size() * sizeof(DriverUnit));
+      bound.lengths[i] = parameters[i] ? bytes : SQL_NULL_DATA;
+      const SQLULEN size = text.empty() ? 1 : text.size();
+      bind = SQLBindParameter(statement, number, SQL_PARAM_INPUT, kCText, kSqlText, size, 0, Chars(text),
+                              bytes + static_cast<SQLLEN>(sizeof(DriverUnit)), &bound.lengths[i]);
     }
+    if (!Succeeded(bind)) Fail(SQL_HANDLE_STMT, statement, sql_);
   }
   const SQLRETURN result = SQLExecute(statement);
   if (!Succeeded(result) && result != SQL_NO_DATA) Fail(SQL_HANDLE_STMT, statement, sql_);
@@ -161,13 +251,14 @@ std::optional<std::vector<OdbcText>> OdbcStatement::Fetch() {
   std::vector<OdbcText> row;
   row.reserve(static_cast<std::size_t>(columns_));
   for (SQLUSMALLINT column = 1; column <= static_cast<SQLUSMALLINT>(columns_); ++column) {
-    std::string text;
-    char part[256];
-    SQLLEN length = 0;
+    DriverText text;
+    DriverUnit part[256];
+    SQLLEN length = 0;  // in bytes
     bool null = false;
     // A long text comes in parts; each part but the last fills the buffer, ended by a NUL.
+    // The parts are joined before they are converted: a character may span two.
     for (;;) {
-      const SQLRETURN got = SQLGetData(statement, column, SQL_C_CHAR, part, sizeof part, &length);
+      const SQLRETURN got = SQLGetData(statement, column, kCText, part, sizeof part, &length);
       if (got == SQL_NO_DATA) break;
       if (!Succeeded(got)) Fail(SQL_HANDLE_STMT, statement, sql_);
       if (length == SQL_NULL_DATA) {
@@ -175,12 +266,12 @@ std::optional<std::vector<OdbcText>> OdbcStatement::Fetch() {
         break;
       }
       const std::size_t inPart = length == SQL_NO_TOTAL || length >= static_cast<SQLLEN>(sizeof part)
-                                     ? sizeof part - 1
-                                     : static_cast<std::size_t>(length);
+                                     ? std::size(part) - 1
+                                     : static_cast<std::size_t>(length) / sizeof(DriverUnit);
       text.append(part, inPart);
       if (got == SQL_SUCCESS) break;
     }
-    row.push_back(null ? OdbcText() : OdbcText(std::move(text)));
+    row.push_back(null ? OdbcText() : OdbcText(FromDriver(text)));
   }
   return row;
 }

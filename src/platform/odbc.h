@@ -16,6 +16,11 @@ namespace kelvatrix {
 
 using OdbcText = std::optional<std::string>;  // nothing: SQL NULL
 
+// How a parameter is bound: as text, or as an integer (its text read as one), so that a
+// comparison with an integer column compares integers (the Access driver refuses a text
+// there: "Data type mismatch in criteria expression").
+enum class OdbcType { Text, Integer };
+
 class OdbcConnection {
  public:
   // Connects to `connectionString` ("DSN=kelvatrix"). Raises DatabaseError.
@@ -38,8 +43,9 @@ class OdbcConnection {
 
 class OdbcStatement {
  public:
-  // Prepares `sql` on `connection`. Raises DatabaseError.
-  OdbcStatement(OdbcConnection& connection, const std::string& sql);
+  // Prepares `sql` on `connection`; its parameters are bound as `parameterTypes` says,
+  // those past its end as text. Raises DatabaseError.
+  OdbcStatement(OdbcConnection& connection, const std::string& sql, std::vector<OdbcType> parameterTypes = {});
   ~OdbcStatement();
   OdbcStatement(const OdbcStatement&) = delete;
   OdbcStatement& operator=(const OdbcStatement&) = delete;
@@ -59,6 +65,7 @@ class OdbcStatement {
 
   void* statement_ = nullptr;
   std::string sql_;
+  std::vector<OdbcType> types_;
   std::unique_ptr<Bound> bound_;
   short columns_ = -1;
 };

@@ -17,6 +17,14 @@ std::string Fields(const DatabaseDialect& dialect) {
   return list;
 }
 
+// The types of the six fields' parameters, in table order.
+std::vector<OdbcType> FieldTypes() {
+  std::vector<OdbcType> types;
+  for (const TableField& field : kTableFields)
+    types.push_back(field.kind == TableField::Kind::Integer ? OdbcType::Integer : OdbcType::Text);
+  return types;
+}
+
 std::string Placeholders(int count) {
   std::string list;
   for (int i = 0; i < count; ++i) list += i ? ", ?" : "?";
@@ -46,55 +54,62 @@ std::string DatabaseDialect::CreateTable() const {
                (field.kind == TableField::Kind::Integer ? " INTEGER"
                                                         : " VARCHAR(" + std::to_string(field.displayWidth) + ")");
   }
-  if (kind == Kind::Access) return "CREATE TABLE savedata (" + columns + ", " + identity + " COUNTER)";
+  if (kind == Kind::Access) return "CREATE TABLE savedata (" + columns + ", " + identity + " " + identityType + ")";
   return "CREATE TABLE IF NOT EXISTS savedata (" + columns + ")";
 }
 
 std::optional<std::string> DatabaseDialect::AddIdentity() const {
   if (kind != Kind::Access) return std::nullopt;
-  return "ALTER TABLE savedata ADD COLUMN " + identity + " COUNTER";
+  return "ALTER TABLE savedata ADD COLUMN " + identity + " " + identityType;
 }
 
 std::string DatabaseDialect::Probe() const { return "SELECT " + identity + " FROM savedata WHERE 1 = 0"; }
 
-std::string DatabaseDialect::Insert() const {
-  if (kind == Kind::Access) return "INSERT INTO savedata (" + Fields(*this) + ") VALUES (" + Placeholders(6) + ")";
+SqlStatement DatabaseDialect::Insert() const {
+  if (kind == Kind::Access)
+    return {"INSERT INTO savedata (" + Fields(*this) + ") VALUES (" + Placeholders(6) + ")", FieldTypes()};
   // The SQLite ODBC driver keeps a statement compiled only when it reads like a query (it
   // begins with SELECT or WITH) and compiles any other at every execution, which cost a
   // download more than writing the row: the row is given as a common table expression
   // and inserted from it, the same insert compiled once.
-  return "WITH reading (" + Fields(*this) + ") AS (VALUES (" + Placeholders(6) + ")) INSERT INTO savedata (" +
-         Fields(*this) + ") SELECT * FROM reading";
-}
-
-std::string DatabaseDialect::InsertedIdentity() const {
-  return kind == Kind::Access ? "SELECT @@IDENTITY" : "SELECT last_insert_rowid()";
+  return {"WITH reading (" + Fields(*this) + ") AS (VALUES (" + Placeholders(6) + ")) INSERT INTO savedata (" +
+              Fields(*this) + ") SELECT * FROM reading",
+          FieldTypes()};
 }
 
 std::string DatabaseDialect::SelectAll() const {
   return "SELECT " + identity + ", " + Fields(*this) + " FROM savedata ORDER BY " + identity;
 }
 
-std::string DatabaseDialect::SelectAfter() const {
-  return "SELECT " + identity + ", " + Fields(*this) + " FROM savedata WHERE " + identity + " > ? ORDER BY " +
-         identity;
+SqlStatement DatabaseDialect::SelectAfter() const {
+  return {"SELECT " + identity + ", " + Fields(*this) + " FROM savedata WHERE " + identity + " > ? ORDER BY " + identity,
+          {OdbcType::Integer}};
 }
 
-std::string DatabaseDialect::UpdateIfUnchanged(const std::array<bool, 6>& oldNull) const {
+SqlStatement DatabaseDialect::UpdateIfUnchanged(const std::array<bool, 6>& oldNull) const {
   std::string set;
   for (const TableField& field : kTableFields) {
     if (!set.empty()) set += ", ";
     set += QuotedField(*this, std::string(field.name)) + " = ?";
   }
-  return "UPDATE savedata SET " + set + " WHERE " + identity + " = ?" + Unchanged(*this, oldNull);
+  std::vector<OdbcType> types = FieldTypes();
+  types.push_back(OdbcType::Integer);
+  for (std::size_t i = 0; i < oldNull.size(); ++i) {
+    if (!oldNull[i]) types.push_back(FieldTypes()[i]);
+  }
+  return {"UPDATE savedata SET " + set + " WHERE " + identity + " = ?" + Unchanged(*this, oldNull), types};
 }
 
-std::string DatabaseDialect::DeleteIfUnchanged(const std::array<bool, 6>& oldNull) const {
-  return "DELETE FROM savedata WHERE " + identity + " = ?" + Unchanged(*this, oldNull);
+SqlStatement DatabaseDialect::DeleteIfUnchanged(const std::array<bool, 6>& oldNull) const {
+  std::vector<OdbcType> types = {OdbcType::Integer};
+  for (std::size_t i = 0; i < oldNull.size(); ++i) {
+    if (!oldNull[i]) types.push_back(FieldTypes()[i]);
+  }
+  return {"DELETE FROM savedata WHERE " + identity + " = ?" + Unchanged(*this, oldNull), types};
 }
 
 std::optional<std::string> DatabaseDialect::DataVersion() const {
-  if (kind != Kind::SQLite) return std::nullopt;
+  if (!dataVersion) return std::nullopt;
   return "PRAGMA data_version";
 }
 
@@ -106,8 +121,21 @@ std::optional<std::string> DatabaseDialect::DatabaseFiles() const {
 DatabaseDialect DialectFor(const std::string& dbmsName) {
   std::string name;
   for (const char c : dbmsName) name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (name.find("ACCESS") != std::string::npos) return {DatabaseDialect::Kind::Access, "kid"};
-  return {DatabaseDialect::Kind::SQLite, "rowid"};
+  if (name.find("ACCESS") == std::string::npos) return {};
+  DatabaseDialect access;
+  access.kind = DatabaseDialect::Kind::Access;
+  access.identity = "kid";
+  access.identityType = "COUNTER";
+  access.insertedIdentity = "SELECT @@IDENTITY";
+  access.dataVersion = false;
+  return access;
+}
+
+DatabaseDialect AccessDialectOnSQLite() {
+  DatabaseDialect dialect = DialectFor("ACCESS");
+  dialect.identityType = "INTEGER PRIMARY KEY AUTOINCREMENT";
+  dialect.insertedIdentity = "SELECT last_insert_rowid()";
+  return dialect;
 }
 
 }  // namespace kelvatrix

@@ -3,21 +3,37 @@
 // identified, how one is inserted and read back, and whether this connection can tell
 // that another one wrote. SQLite (the SQLite ODBC driver, on Linux and in the tests) has
 // its rowid and PRAGMA data_version; the Microsoft Access driver (Windows) has neither
-// and no WITH, so its table gets an AutoNumber column of the program's own.
+// and no WITH, so its table gets an AutoNumber column of the program's own, and every
+// refresh reads the rows after the last one read. The statements carry their parameters'
+// types: Access compares an integer column only with an integer.
 
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "platform/odbc.h"
 
 namespace kelvatrix {
+
+// A statement's text and how each of its parameters is bound.
+struct SqlStatement {
+  std::string text;
+  std::vector<OdbcType> parameters;
+};
 
 struct DatabaseDialect {
   enum class Kind { SQLite, Access };
   Kind kind = Kind::SQLite;
 
-  // The column that identifies a row, never shown as a field: "rowid", or the AutoNumber
-  // column "kid" that the program adds to an Access table.
-  std::string identity;
+  // The column that identifies a row, never shown as a field: "rowid", or the column
+  // "kid" that the program adds to an Access table, of `identityType`.
+  std::string identity = "rowid";
+  std::string identityType;
+  // The identity the last insert of this connection was given.
+  std::string insertedIdentity = "SELECT last_insert_rowid()";
+  // Whether this connection can tell that another one wrote (PRAGMA data_version).
+  bool dataVersion = true;
 
   // Makes the table when it is missing.
   std::string CreateTable() const;
@@ -27,16 +43,16 @@ struct DatabaseDialect {
   std::string Probe() const;
 
   // The six fields in table order as parameters.
-  std::string Insert() const;
-  std::string InsertedIdentity() const;
+  SqlStatement Insert() const;
+  std::string InsertedIdentity() const { return insertedIdentity; }
   // Every row, or those after an identity (one parameter), the identity first, in order.
   std::string SelectAll() const;
-  std::string SelectAfter() const;
+  SqlStatement SelectAfter() const;
   // Change (the six new values as parameters, then the identity) or delete (the identity)
   // the row only while it holds what the program last read of it: each field's old value
   // follows as a parameter, but for those that were NULL (`oldNull`).
-  std::string UpdateIfUnchanged(const std::array<bool, 6>& oldNull) const;
-  std::string DeleteIfUnchanged(const std::array<bool, 6>& oldNull) const;
+  SqlStatement UpdateIfUnchanged(const std::array<bool, 6>& oldNull) const;
+  SqlStatement DeleteIfUnchanged(const std::array<bool, 6>& oldNull) const;
   // Counts other connections' commits; nothing where the database cannot tell.
   std::optional<std::string> DataVersion() const;
   // SQLite names the file it opened; an empty name is a database in memory.
@@ -48,5 +64,10 @@ std::string QuotedField(const DatabaseDialect& dialect, const std::string& name)
 
 // The dialect of the database a driver names with SQL_DBMS_NAME.
 DatabaseDialect DialectFor(const std::string& dbmsName);
+
+// The Access dialect's statements as SQLite runs them (it reads [quoted] names, and makes
+// the identity column as an INTEGER PRIMARY KEY): the identity-column path, with no data
+// version, exercised where no Access driver is.
+DatabaseDialect AccessDialectOnSQLite();
 
 }  // namespace kelvatrix

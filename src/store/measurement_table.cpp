@@ -9,8 +9,8 @@
 namespace kelvatrix {
 
 struct MeasurementTable::Connection {
-  explicit Connection(const std::string& dataSource)
-      : odbc("DSN=" + dataSource), dialect(DialectFor(odbc.DbmsName())) {}
+  Connection(const std::string& dataSource, const std::optional<DatabaseDialect>& given)
+      : odbc("DSN=" + dataSource), dialect(given ? *given : DialectFor(odbc.DbmsName())) {}
   OdbcConnection odbc;
   DatabaseDialect dialect;
   // Prepared once: a download posts thousands of rows.
@@ -19,7 +19,16 @@ struct MeasurementTable::Connection {
   std::unique_ptr<OdbcStatement> dataVersion;
 };
 
-MeasurementTable::MeasurementTable(std::string dataSource) : dataSource_(std::move(dataSource)) {}
+MeasurementTable::MeasurementTable(std::string dataSource, std::optional<DatabaseDialect> dialect)
+    : dataSource_(std::move(dataSource)), dialect_(std::move(dialect)) {}
+
+namespace {
+
+std::unique_ptr<OdbcStatement> Prepared(OdbcConnection& odbc, const SqlStatement& statement) {
+  return std::make_unique<OdbcStatement>(odbc, statement.text, statement.parameters);
+}
+
+}  // namespace
 
 MeasurementTable::~MeasurementTable() = default;
 
@@ -36,7 +45,7 @@ void MeasurementTable::Tell(Call call) {
 
 void MeasurementTable::Connect() {
   if (connection_) return;
-  auto connection = std::make_unique<Connection>(dataSource_);
+  auto connection = std::make_unique<Connection>(dataSource_, dialect_);
   const DatabaseDialect& dialect = connection->dialect;
   // The SQLite driver opens an empty database in memory when it cannot read the data
   // source's Database entry (an odbc.ini this user may not write, for one): every row
@@ -65,7 +74,7 @@ void MeasurementTable::Connect() {
     }
     if (!made) connection->odbc.Execute(*dialect.AddIdentity());
   }
-  connection->insert = std::make_unique<OdbcStatement>(connection->odbc, dialect.Insert());
+  connection->insert = Prepared(connection->odbc, dialect.Insert());
   connection->insertedIdentity = std::make_unique<OdbcStatement>(connection->odbc, dialect.InsertedIdentity());
   if (const auto version = dialect.DataVersion())
     connection->dataVersion = std::make_unique<OdbcStatement>(connection->odbc, *version);
@@ -230,7 +239,8 @@ static std::array<bool, kFieldCount> NullMask(const std::array<OdbcText, kFieldC
 
 void MeasurementTable::WriteChangedRow(const Row& row) {
   Connection& db = Db();
-  OdbcStatement update(db.odbc, db.dialect.UpdateIfUnchanged(NullMask(original_)));
+  const SqlStatement sql = db.dialect.UpdateIfUnchanged(NullMask(original_));
+  OdbcStatement update(db.odbc, sql.text, sql.parameters);
   std::vector<OdbcText> parameters(row.values.begin(), row.values.end());
   parameters.push_back(std::to_string(row.id));
   AddOldValues(parameters, original_);
@@ -301,7 +311,8 @@ void MeasurementTable::Delete() {
   if (current_ < 0 || current_ >= RecordCount()) throw DatabaseError("Cannot perform this operation on an empty dataset");
   const Row& row = rows_[static_cast<std::size_t>(current_)];
   Connection& db = Db();
-  OdbcStatement remove(db.odbc, db.dialect.DeleteIfUnchanged(NullMask(row.values)));
+  const SqlStatement sql = db.dialect.DeleteIfUnchanged(NullMask(row.values));
+  OdbcStatement remove(db.odbc, sql.text, sql.parameters);
   std::vector<OdbcText> parameters = {std::to_string(row.id)};
   AddOldValues(parameters, row.values);
   remove.Execute(parameters);
@@ -404,7 +415,8 @@ void MeasurementTable::ReadAll() {
 
 void MeasurementTable::ReadNew() {
   Connection& db = Db();
-  OdbcStatement select(db.odbc, db.dialect.SelectAfter());
+  const SqlStatement sql = db.dialect.SelectAfter();
+  OdbcStatement select(db.odbc, sql.text, sql.parameters);
   select.Execute({std::to_string(readUpTo_)});
   const int before = RecordCount();
   while (auto fetched = select.Fetch()) {

@@ -56,8 +56,9 @@ class MeasurementTable {
   using State = TableObserver::State;
   using Values = std::array<OdbcText, kFieldCount>;  // kFields order; nothing is NULL
 
-  // `dataSource` is the ODBC data source name; the table is `savedata`.
-  explicit MeasurementTable(std::string dataSource);
+  // `dataSource` is the ODBC data source name; the table is `savedata`. The dialect is
+  // the one of the database the driver names, unless one is given.
+  explicit MeasurementTable(std::string dataSource, std::optional<DatabaseDialect> dialect = std::nullopt);
   ~MeasurementTable();
   MeasurementTable(const MeasurementTable&) = delete;
   MeasurementTable& operator=(const MeasurementTable&) = delete;
@@ -152,6 +153,7 @@ class MeasurementTable {
   void Tell(Call call);
 
   std::string dataSource_;
+  std::optional<DatabaseDialect> dialect_;
   std::unique_ptr<Connection> connection_;
   std::vector<TableObserver*> observers_;
   State state_ = State::Inactive;

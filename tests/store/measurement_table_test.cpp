@@ -56,26 +56,37 @@ std::vector<std::string> Cached(const MeasurementTable& table) {
   return rows;
 }
 
-class MeasurementTableTest : public ::testing::Test {
+// Each case runs on SQLite twice: with the SQLite dialect (rowid, data version), and with
+// the Access dialect's statements (its own identity column, typed parameters, no data
+// version: a refresh reads the rows added after the last one read).
+class MeasurementTableTest : public ::testing::TestWithParam<std::optional<DatabaseDialect>> {
  protected:
+  bool IdentityColumn() const { return GetParam().has_value(); }
   test::OdbcTestSource source;
 };
 
-TEST_F(MeasurementTableTest, OpenMakesTheDatabaseAndTableWhenMissing) {
+INSTANTIATE_TEST_SUITE_P(Dialects, MeasurementTableTest,
+                         ::testing::Values(std::nullopt, std::optional<DatabaseDialect>(AccessDialectOnSQLite())),
+                         [](const auto& info) { return info.param ? "IdentityColumn" : "SQLite"; });
+
+TEST_P(MeasurementTableTest, OpenMakesTheDatabaseAndTableWhenMissing) {
   ASSERT_FALSE(std::filesystem::exists(source.DatabasePath()));
-  MeasurementTable table("kelvatrix");
+  MeasurementTable table("kelvatrix", GetParam());
   table.Open();
   EXPECT_TRUE(table.Active());
   EXPECT_TRUE(table.IsEmpty());
   EXPECT_TRUE(std::filesystem::exists(source.DatabasePath()));
   const auto columns = source.Query("SELECT name, type FROM pragma_table_info('savedata') ORDER BY cid");
-  ASSERT_EQ(columns.size(), 6u);
+  ASSERT_EQ(columns.size(), IdentityColumn() ? 7u : 6u);
+  if (IdentityColumn()) {
+    EXPECT_EQ(Text(columns[6][0]), "kid");
+  }
   EXPECT_EQ(Text(columns[0][0]) + " " + Text(columns[0][1]), "recno INTEGER");
   EXPECT_EQ(Text(columns[4][0]) + " " + Text(columns[4][1]), "register VARCHAR(16)");
 }
 
-TEST_F(MeasurementTableTest, AppendedRowsAreCommittedAndTheLastIsCurrent) {
-  MeasurementTable table("kelvatrix");
+TEST_P(MeasurementTableTest, AppendedRowsAreCommittedAndTheLastIsCurrent) {
+  MeasurementTable table("kelvatrix", GetParam());
   Recorder recorder;
   table.AddObserver(&recorder);
   table.Reset();
@@ -91,8 +102,8 @@ TEST_F(MeasurementTableTest, AppendedRowsAreCommittedAndTheLastIsCurrent) {
   table.RemoveObserver(&recorder);
 }
 
-TEST_F(MeasurementTableTest, TheGridsEditsInsertsAndDeletesChangeTheRowsTheyShow) {
-  MeasurementTable table("kelvatrix");
+TEST_P(MeasurementTableTest, TheGridsEditsInsertsAndDeletesChangeTheRowsTheyShow) {
+  MeasurementTable table("kelvatrix", GetParam());
   table.Reset();
   AppendReading(table, 0, "1", "3");
   AppendReading(table, 1, "2", "4");
@@ -124,13 +135,13 @@ TEST_F(MeasurementTableTest, TheGridsEditsInsertsAndDeletesChangeTheRowsTheyShow
   EXPECT_THROW(table.SetFieldText(0, "x7"), DatabaseError);
 }
 
-TEST_F(MeasurementTableTest, ResetEmptiesTheRowsOfAnEarlierRun) {
+TEST_P(MeasurementTableTest, ResetEmptiesTheRowsOfAnEarlierRun) {
   {
-    MeasurementTable earlier("kelvatrix");
+    MeasurementTable earlier("kelvatrix", GetParam());
     earlier.Reset();
     AppendReading(earlier, 0, "1", "3");
   }
-  MeasurementTable table("kelvatrix");
+  MeasurementTable table("kelvatrix", GetParam());
   table.Open();
   EXPECT_EQ(table.RecordCount(), 1);
   table.Reset();
@@ -142,8 +153,8 @@ TEST_F(MeasurementTableTest, ResetEmptiesTheRowsOfAnEarlierRun) {
 
 // What other clients add, change and delete is seen at the next refresh, also a row
 // committed between this table's refresh and its next post (it has the lower rowid).
-TEST_F(MeasurementTableTest, RowsOtherClientsAddChangeOrDeleteAreSeenAtTheNextRefresh) {
-  MeasurementTable table("kelvatrix");
+TEST_P(MeasurementTableTest, RowsOtherClientsAddChangeOrDeleteAreSeenAtTheNextRefresh) {
+  MeasurementTable table("kelvatrix", GetParam());
   table.Reset();
   AppendReading(table, 0, "1", "3");
   source.Query("INSERT INTO savedata (recno, times) VALUES (7, '9')");
@@ -154,11 +165,22 @@ TEST_F(MeasurementTableTest, RowsOtherClientsAddChangeOrDeleteAreSeenAtTheNextRe
 
   source.Query("INSERT INTO savedata (recno, times) VALUES (8, '10')");
   AppendReading(table, 1, "2", "4");
-  EXPECT_EQ(Cached(table), (std::vector<std::string>{"0|1|3", "7|9|NULL", "8|10|NULL", "1|2|4"}));
+  // Without a data version the rows after the last one read come after the row posted here.
+  const std::vector<std::string> afterOwn = {"0|1|3", "7|9|NULL", "1|2|4", "8|10|NULL"};
+  const std::vector<std::string> inOrder = {"0|1|3", "7|9|NULL", "8|10|NULL", "1|2|4"};
+  EXPECT_EQ(Cached(table), IdentityColumn() ? afterOwn : inOrder);
 
   source.Query("UPDATE savedata SET \"register\" = '5' WHERE recno = 7");
   source.Query("DELETE FROM savedata WHERE recno = 8");
-  table.Refresh();
+  // There a refresh reads only new rows; reading the table again, as Save as and printing
+  // do, sees changes and deletions too.
+  if (IdentityColumn()) {
+    table.Refresh();
+    EXPECT_EQ(table.RecordCount(), 4);
+    table.Reread();
+  } else {
+    table.Refresh();
+  }
   EXPECT_EQ(Cached(table), (std::vector<std::string>{"0|1|3", "7|9|5", "1|2|4"}));
   AppendReading(table, 2, "3", "6");
   EXPECT_EQ(Cached(table), Rows(source));
@@ -166,8 +188,8 @@ TEST_F(MeasurementTableTest, RowsOtherClientsAddChangeOrDeleteAreSeenAtTheNextRe
 
 // Another client deletes the last row; SQLite hands its rowid to the next row posted here.
 // Deleting or changing the stale row the grid still shows must not touch the new reading.
-TEST_F(MeasurementTableTest, AnEditOrDeleteChangesTheRowSeenOrNoneWithAMessage) {
-  MeasurementTable table("kelvatrix");
+TEST_P(MeasurementTableTest, AnEditOrDeleteChangesTheRowSeenOrNoneWithAMessage) {
+  MeasurementTable table("kelvatrix", GetParam());
   table.Reset();
   AppendReading(table, 0, "1", "3");
   AppendReading(table, 1, "2", "4");
@@ -208,8 +230,8 @@ TEST_F(MeasurementTableTest, AnEditOrDeleteChangesTheRowSeenOrNoneWithAMessage) 
 // The condition that the row is unchanged names the fields that were NULL when it was
 // read, not those that are NULL now: filling an empty cell and clearing a filled one both
 // reach the row (as in rows other clients insert with only some fields).
-TEST_F(MeasurementTableTest, FillingAnEmptyCellAndClearingAFilledOneReachTheRow) {
-  MeasurementTable table("kelvatrix");
+TEST_P(MeasurementTableTest, FillingAnEmptyCellAndClearingAFilledOneReachTheRow) {
+  MeasurementTable table("kelvatrix", GetParam());
   table.Reset();
   source.Query("INSERT INTO savedata (recno, times) VALUES (7, '9')");
   table.Refresh();
@@ -237,8 +259,8 @@ TEST_F(MeasurementTableTest, FillingAnEmptyCellAndClearingAFilledOneReachTheRow)
 // The download stores its rows beside whatever the operator has open in the grid: the
 // operator's change is neither posted nor dropped by it, and a row the download could not
 // store (a lock) leaves nothing behind.
-TEST_F(MeasurementTableTest, StoredRowsLeaveTheOperatorsOpenChangeAlone) {
-  MeasurementTable table("kelvatrix");
+TEST_P(MeasurementTableTest, StoredRowsLeaveTheOperatorsOpenChangeAlone) {
+  MeasurementTable table("kelvatrix", GetParam());
   table.Reset();
   const auto reading = [](const char* recno, const char* resistance) {
     return MeasurementTable::Values{recno, "1", "5000", "V", resistance, "M ohm"};
@@ -275,8 +297,8 @@ TEST_F(MeasurementTableTest, StoredRowsLeaveTheOperatorsOpenChangeAlone) {
 
 // A lock another client holds delays a post without losing it; a reset refused changes
 // nothing.
-TEST_F(MeasurementTableTest, ALockedDatabaseRefusesForNowAndChangesNothing) {
-  MeasurementTable table("kelvatrix");
+TEST_P(MeasurementTableTest, ALockedDatabaseRefusesForNowAndChangesNothing) {
+  MeasurementTable table("kelvatrix", GetParam());
   table.Reset();
   AppendReading(table, 0, "1", "3");
   table.Append();
@@ -297,8 +319,8 @@ TEST_F(MeasurementTableTest, ALockedDatabaseRefusesForNowAndChangesNothing) {
 }
 
 // Let go while a dialog may touch the database's files, and taken again by the next use.
-TEST_F(MeasurementTableTest, AReleasedTableConnectsAgainAndReadsWhatChanged) {
-  MeasurementTable table("kelvatrix");
+TEST_P(MeasurementTableTest, AReleasedTableConnectsAgainAndReadsWhatChanged) {
+  MeasurementTable table("kelvatrix", GetParam());
   table.Reset();
   AppendReading(table, 0, "1", "3");
   table.Release();
@@ -308,8 +330,8 @@ TEST_F(MeasurementTableTest, AReleasedTableConnectsAgainAndReadsWhatChanged) {
   EXPECT_EQ(Cached(table), (std::vector<std::string>{"0|1|3", "9|2|NULL", "1|3|4"}));
 }
 
-TEST_F(MeasurementTableTest, MisuseIsReportedWithTheLayersText) {
-  MeasurementTable table("kelvatrix");
+TEST_P(MeasurementTableTest, MisuseIsReportedWithTheLayersText) {
+  MeasurementTable table("kelvatrix", GetParam());
   EXPECT_THROW(table.Append(), DatabaseError);  // closed
   table.Open();
   table.Append();
@@ -323,6 +345,57 @@ TEST_F(MeasurementTableTest, MisuseIsReportedWithTheLayersText) {
   // Nothing is being changed: posting or taking back is a fault the caller must hear of.
   EXPECT_THROW(table.Post(), DatabaseError);
   EXPECT_THROW(table.Cancel(), DatabaseError);
+}
+
+// Parameters bound as their columns' types: an integer as an integer (64 bits where it
+// does not fit in 32), a text as a text, NULL as NULL; a text that is no integer is
+// refused before the statement runs.
+TEST(OdbcParameters, AreBoundWithTheirTypes) {
+  test::OdbcTestSource source;
+  OdbcConnection connection("DSN=kelvatrix");
+  OdbcStatement typed(connection, "SELECT typeof(?), typeof(?), typeof(?), ? + 1",
+                      {OdbcType::Integer, OdbcType::Text, OdbcType::Integer, OdbcType::Integer});
+  typed.Execute({"42", "42", std::nullopt, "5000000000"});
+  const auto row = typed.Fetch();
+  ASSERT_TRUE(row);
+  EXPECT_EQ(Text((*row)[0]), "integer");
+  EXPECT_EQ(Text((*row)[1]), "text");
+  EXPECT_EQ(Text((*row)[2]), "null");
+  EXPECT_EQ(Text((*row)[3]), "5000000001");
+  typed.Close();
+  try {
+    typed.Execute({"4x", "", std::nullopt, "1"});
+    FAIL() << "a text was bound as an integer";
+  } catch (const DatabaseError& error) {
+    EXPECT_STREQ(error.what(), "'4x' is not a valid integer value");
+  }
+}
+
+// Text keeps every character both ways, whatever the system's code page: in a parameter,
+// in the statement's own text, in a driver's message, and across the parts a long text is
+// read in (one cut through a character that takes two UTF-16 units). The length SQLite
+// counts shows that it was given the characters, not the bytes of another encoding.
+TEST(OdbcTexts, KeepEveryCharacterBothWays) {
+  test::OdbcTestSource source;
+  OdbcConnection connection("DSN=kelvatrix");
+  const std::string names = "Prüfung Мерки Μετρήσεις 絶縁 \xF0\x9F\x94\x8C";  // the last: U+1F50C
+  std::string longText(255, 'x');
+  longText += "\xF0\x9F\x94\x8C" + names;
+  OdbcStatement statement(connection, "SELECT ?, length(?), 'Ω ' || ?, ?");
+  statement.Execute({names, names, std::string("Мерки"), longText});
+  const auto row = statement.Fetch();
+  ASSERT_TRUE(row);
+  EXPECT_EQ(Text((*row)[0]), names);
+  EXPECT_EQ(Text((*row)[1]), "28");
+  EXPECT_EQ(Text((*row)[2]), "Ω Мерки");
+  EXPECT_EQ(Text((*row)[3]), longText);
+  statement.Close();
+  try {
+    connection.Execute("SELECT * FROM \"Прüfung\"");
+    FAIL() << "a missing table was read";
+  } catch (const DatabaseError& error) {
+    EXPECT_NE(std::string(error.what()).find("Прüfung"), std::string::npos) << error.what();
+  }
 }
 
 }  // namespace

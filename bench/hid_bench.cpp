@@ -81,16 +81,18 @@ void SendReports(VirtualHidBus& bus, std::uint32_t devInst, int count, std::chro
 
 std::size_t kReports = 5000;  // set from the command line
 
-void Report(const char* what, std::vector<double> samples) {
+// False when nothing arrived: a figure measured on no report is no figure.
+bool Report(const char* what, std::vector<double> samples) {
   if (samples.empty()) {
     std::printf("%s: no report was delivered\n", what);
-    return;
+    return false;
   }
   std::sort(samples.begin(), samples.end());
   const auto at = [&](double q) { return samples[static_cast<std::size_t>(q * (samples.size() - 1))]; };
   // A reader that falls behind loses the oldest reports, as a device's buffer does.
   std::printf("%s: %zu of %zu reports, median %.1f us, p99 %.1f us, max %.1f us\n", what, samples.size(), kReports,
               at(0.5), at(0.99), samples.back());
+  return true;
 }
 
 // Every report delivered, or the meter done and nothing more for two seconds (a loaded
@@ -111,7 +113,7 @@ struct Delivery {
 
 // A claimed meter with a reader on `loop`, fed by a sender thread; `runUntilDone` is the
 // user-interface thread's loop, which returns once every report has been handled.
-void MeasureLatency(MessageLoop& loop, const char* what,
+bool MeasureLatency(MessageLoop& loop, const char* what,
                     const std::function<void(const LatencyProbe&, Delivery&)>& runUntilDone) {
   VirtualHidBus bus;
   const auto devInst = bus.Plug(Device(0x5678));
@@ -126,12 +128,12 @@ void MeasureLatency(MessageLoop& loop, const char* what,
   });
   runUntilDone(probe, delivery);
   meter.join();
-  Report(what, probe.microseconds);
+  return Report(what, probe.microseconds);
 }
 
-void PlainLoopLatency() {
+bool PlainLoopLatency() {
   QueueMessageLoop loop;
-  MeasureLatency(loop, "hand-off latency, plain loop", [&](const LatencyProbe& probe, Delivery& delivery) {
+  return MeasureLatency(loop, "hand-off latency, plain loop", [&](const LatencyProbe& probe, Delivery& delivery) {
     // The user-interface thread blocks until something arrives, as the program's loop does.
     while (!delivery.Over(probe)) {
       loop.WaitForMessages(Clock::now() + std::chrono::milliseconds(50));
@@ -140,9 +142,9 @@ void PlainLoopLatency() {
   });
 }
 
-void QtLoopLatency() {
+bool QtLoopLatency() {
   QtMessageLoop loop;
-  MeasureLatency(loop, "hand-off latency, Qt event loop", [](const LatencyProbe& probe, Delivery& delivery) {
+  return MeasureLatency(loop, "hand-off latency, Qt event loop", [](const LatencyProbe& probe, Delivery& delivery) {
     QTimer check;
     QObject::connect(&check, &QTimer::timeout, [&] {
       if (delivery.Over(probe)) QCoreApplication::quit();
@@ -171,17 +173,25 @@ void IdleReaderCpu() {
               device->ThreadSleepTime(), 100.0 * (CpuSeconds() - cpuBefore) / wall, wall);
 }
 
-void ScanTime() {
+// False when the scan did not find every plugged device: it timed something else.
+bool ScanTime() {
+  constexpr std::size_t kPlugged = 20;
   QueueMessageLoop loop;
   VirtualHidBus bus;
-  for (int i = 0; i < 20; ++i) bus.Plug(Device(static_cast<std::uint16_t>(0x6000 + i)));
+  for (std::size_t i = 0; i < kPlugged; ++i) bus.Plug(Device(static_cast<std::uint16_t>(0x6000 + i)));
   HidDeviceController controller(loop, bus.Backend());
   loop.ProcessMessages();
   const int kScans = static_cast<int>(std::max<std::size_t>(1, kReports * 2 / 5));
   const auto start = Clock::now();
   for (int i = 0; i < kScans; ++i) controller.DeviceChange();
   const double us = std::chrono::duration<double, std::micro>(Clock::now() - start).count() / kScans;
-  std::printf("DeviceChange with %zu devices plugged: %.1f us per scan\n", controller.Devices().size(), us);
+  const std::size_t found = controller.Devices().size();
+  if (found != kPlugged) {
+    std::printf("DeviceChange found %zu of the %zu devices plugged\n", found, kPlugged);
+    return false;
+  }
+  std::printf("DeviceChange with %zu devices plugged: %.1f us per scan\n", found, us);
+  return true;
 }
 
 }  // namespace
@@ -190,9 +200,9 @@ void ScanTime() {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   if (argc > 1) kelvatrix::kReports = static_cast<std::size_t>(std::max(10, std::atoi(argv[1])));
-  kelvatrix::PlainLoopLatency();
-  kelvatrix::QtLoopLatency();
+  bool measured = kelvatrix::PlainLoopLatency();
+  measured = kelvatrix::QtLoopLatency() && measured;
   kelvatrix::IdleReaderCpu();
-  kelvatrix::ScanTime();
-  return 0;
+  measured = kelvatrix::ScanTime() && measured;
+  return measured ? 0 : 1;
 }

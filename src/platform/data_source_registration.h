@@ -1,6 +1,6 @@
 #pragma once
 // Registers the ODBC data source through which the program reaches its measurement
-// table. Written at every start, never removed.
+// table. Written at every start; the Windows installer removes it at uninstall.
 //
 // Linux: a user data source in unixODBC's user file ($ODBCINI, else .odbc.ini in the
 // user's home directory as the password database gives it) naming

@@ -2,8 +2,9 @@
 # The Windows installer under Wine, in a prefix of its own: a quiet install puts
 # kelvatrix.exe, its report layout and the icon into Program Files\Kelvatrix and a
 # Start-menu entry; the installed program runs a batch with the simulated meter (and
-# finds its report layout); a newer installer replaces the older one; a quiet uninstall
-# leaves nothing of it behind.
+# finds its report layout, and registers its data source); a newer installer replaces the
+# older one; a quiet uninstall leaves nothing of it behind, the data source included, and
+# keeps the user's database.
 #   msi_test.sh INSTALLER.msi NEWER.msi WINE WINESERVER PREFIX
 set -euo pipefail
 msi=$(realpath "$1") newer=$(realpath "$2") wine=$3 wineserver=$4
@@ -47,6 +48,15 @@ grep -q "download: 600 readings stored in savedata" "$work/out.txt" || fail "no 
 grep -q "print data: Insulation resistance test, 12 pages" "$work/out.txt" ||
   fail "the report layout beside the installed program: $(cat "$work/out.txt")"
 
+data_source() {  # what is registered of the data source: its key's driver, its line
+  {
+    "$wine" reg query 'HKLM\Software\ODBC\ODBC.INI\kelvatrix' /v Driver 2>/dev/null | grep -o 'REG_SZ.*' || true
+    "$wine" reg query 'HKLM\Software\ODBC\ODBC.INI\ODBC Data Sources' /v kelvatrix 2>/dev/null | grep -o 'REG_SZ.*' || true
+  } | tr -d '\r' | tr '\n' ' '
+}
+registered=$(data_source)
+[ "$(grep -o REG_SZ <<< "$registered" | wc -l)" = 2 ] || fail "the program registered no data source: '$registered'"
+
 echo "-- a newer installer replaces it"
 "$wine" msiexec /i "$(winpath "$newer")" /qn > "$work/upgrade.txt" 2>&1 || fail "msiexec /i newer: $(cat "$work/upgrade.txt")"
 [ "$(product_count)" = 1 ] || fail "after the upgrade, installed products named Kelvatrix: $(product_count)"
@@ -57,6 +67,8 @@ echo "-- uninstall"
 [ ! -e "$programs" ] || fail "left in Program Files: $(ls "$programs")"
 [ ! -e "$common_menu" ] && [ ! -e "$user_menu" ] || fail "left in the Start menu: $(find "$WINEPREFIX/drive_c" -iname '*.lnk')"
 [ "$(product_count)" = 0 ] || fail "still registered as installed"
+[ -z "$(data_source)" ] || fail "the data source is still registered: $(data_source)"
+[ -f "$work/kelvatrix.db" ] || fail "the user's database went with the program"
 "$wineserver" -k > /dev/null 2>&1 || true
 [ $status = 0 ] && echo "the Windows installer: ok"
 exit $status

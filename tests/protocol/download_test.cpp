@@ -29,12 +29,14 @@ class ScriptedLoop final : public MessageLoop {
  public:
   std::function<void(int wait)> onWait;
   int waits = 0;
+  int passes = 0;  // over the messages
   std::int64_t processCost = 0;
   bool sleepsToDeadline = false;
 
   void Post(Task task) override { inner_.Post(std::move(task)); }
   void InvokeAndWait(Task task, const void* sender) override { inner_.InvokeAndWait(std::move(task), sender); }
   void ProcessMessages() override {
+    ++passes;
     inner_.ProcessMessages();
     fakeMicroseconds += std::exchange(processCost, 0);
   }
@@ -326,6 +328,43 @@ TEST_F(DownloadTest, ReplyInThe200thWaitIsNotStored) {
   }
 }
 
+// A meter that stops answering: the handshake's one 100-ms wait, or a fetch's 200 waits of
+// 5 ms, and not one more (a wait too many costs the operator a second at every silence).
+TEST_F(DownloadTest, ASilentMeterEndsTheDownloadAfterItsWaits) {
+  const Bytes reading = Reply({0x01, 0xF4, 0x41, 0x2C, 0x01, 0xF4, 0x41, 0x2D});
+  const struct {
+    const char* what;
+    bool answersHandshake;
+    std::vector<Bytes> replies;  // the fetches after these get no answer
+    DownloadOutcome outcome;
+    std::size_t rows;
+    int resets;
+    int waits;
+  } cases[] = {
+      {"silent from the handshake", false, {}, DownloadOutcome::NotAcknowledged, 0, 0, 1},
+      {"silent from the first fetch", true, {}, DownloadOutcome::NoReply, 0, 1, 1 + 200},
+      {"silent after two replies", true, {reading, reading}, DownloadOutcome::NoReply, 4, 1, 1 + 2 + 200},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    table.resets = 0;
+    table.rows.clear();
+    voltage.points.clear();
+    Script(c.replies, c.answersHandshake ? Reply({0xEF}) : Reply({0x00}));
+    if (!c.answersHandshake) {
+      loop.onWait = nullptr;  // not even the handshake is answered
+      exchange.RxBuf[0] = 0;
+    }
+    const DownloadResult result = download.Run();
+    EXPECT_EQ(result.outcome, c.outcome);
+    EXPECT_EQ(result.readings, static_cast<int>(c.rows));
+    EXPECT_EQ(table.rows.size(), c.rows);
+    EXPECT_EQ(voltage.points.size(), c.rows);
+    EXPECT_EQ(table.resets, c.resets);
+    EXPECT_EQ(loop.waits, c.waits);
+  }
+}
+
 TEST_F(DownloadTest, NoMeterChangesNothingAndASecondPressWhileWaitingIsIgnored) {
   MeterSelection none(controller);
   Download idle(none, exchange, table, voltage, resistance);
@@ -498,8 +537,41 @@ TEST(MeterExchange, PacedWaitProcessesAtLeastOnceAndReturnsJustPastItsTime) {
   exchange.PacedWait(20);
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_GT(took, std::chrono::milliseconds(20));
-  // How close to its time a wait ends is download_bench's figure; here only that it ends.
-  EXPECT_LT(took, std::chrono::seconds(10));
+  // How close to its time a wait ends is download_bench's figure (and the fake clock's
+  // below); here that a real sleep ends, with room for a loaded machine under sanitizers.
+  EXPECT_LT(took, std::chrono::milliseconds(20 + 500));
+}
+
+// One pass over the messages, one sleep to the wait's end, and back: a reply handed over
+// by the sleep ends the wait without another pass (which would draw a frame more per
+// wait, 200 of them per fetch). A sleep that wakes early sleeps again for the rest.
+TEST(MeterExchange, PacedWaitPassesOverTheMessagesOncePerSleep) {
+  const struct {
+    const char* what;
+    std::int64_t earlyWake;  // microseconds a wake comes before the deadline, on the first sleep
+    int passes;
+    int sleeps;
+  } cases[] = {
+      {"sleeps to its end", 0, 1, 1},
+      {"woken halfway by a message", 2'500, 2, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedLoop loop;
+    loop.sleepsToDeadline = true;
+    const std::int64_t early = c.earlyWake;
+    loop.onWait = [early](int wait) {
+      if (wait == 1) fakeMicroseconds -= early;
+    };
+    FormMessages messages;
+    MeterExchange exchange(loop, messages, &FakeTicks);
+    fakeMicroseconds = 0;
+    exchange.PacedWait(5);
+    EXPECT_EQ(loop.passes, c.passes);
+    EXPECT_EQ(loop.waits, c.sleeps);
+    EXPECT_GT(fakeMicroseconds, 5'000);
+    EXPECT_LE(fakeMicroseconds, 5'000 + 1'000);
+  }
 }
 
 // Messages that take time in a wait (the window drawing a frame) are part of the wait,

@@ -180,6 +180,32 @@ TEST(LineChartTest, DrawsAxesThenTheLineInsideThePlotThenTheTitle) {
   EXPECT_GE(levelTo, plot.left + plot.width / 2 - 1);
 }
 
+// Higher values are drawn higher and later samples further right: a line rising from
+// 10 to 90 on a 0-100 axis starts a tenth above the plot's bottom, at its left edge, and
+// ends a tenth below its top, at its right edge.
+TEST(LineChartTest, ALineRisingInValueRisesOnTheScreen) {
+  test::FixedMeasure measure;
+  LineChart chart(Resistance(), measure);
+  chart.Resize(608, 224);
+  chart.AddPoint(0, 10);
+  chart.AddPoint(100, 90);
+  chart.Refresh();
+  test::RecordingCanvas canvas;
+  chart.Draw(canvas);
+  const RectF plot = chart.PlotArea();
+  std::vector<PointF> line;
+  for (const DrawCall& call : canvas.calls) {
+    if (call.pen.color == Rgb{255, 0, 0}) line.insert(line.end(), call.points.begin(), call.points.end());
+  }
+  ASSERT_GE(line.size(), 2u);
+  const auto [leftmost, rightmost] =
+      std::minmax_element(line.begin(), line.end(), [](const PointF& a, const PointF& b) { return a.x < b.x; });
+  EXPECT_NEAR(leftmost->x, plot.left, 1.0);
+  EXPECT_NEAR(leftmost->y, plot.Bottom() - plot.height / 10, 1.0);
+  EXPECT_NEAR(rightmost->x, plot.Right(), 1.0);
+  EXPECT_NEAR(rightmost->y, plot.top + plot.height / 10, 1.0);
+}
+
 // Zoom: a drag down-right of more than 16 pixels both ways zooms to it, a shorter one does
 // nothing, up-left undoes; a right drag pans without a new record; undo restores the axes
 // from before the first zoom. Zoomed in between two samples, the bottom axis still shows

@@ -121,8 +121,9 @@ TEST(GdiCanvasTest, TextIsMeasuredAndDrawnInItsBox) {
   EXPECT_GT(inked, 10);
 }
 
-// A chart drawn whole on GDI: its line inside the plot, in the series' colour.
-TEST(GdiCanvasTest, AChartsLineIsDrawnInsideItsPlot) {
+// A chart drawn whole on GDI: its line inside the plot, in the series' colour, the right
+// way up (5,000 V of a 0-6,000 axis a sixth of the plot below its top, not above its bottom).
+TEST(GdiCanvasTest, AChartsLineIsDrawnInsideItsPlotTheRightWayUp) {
   LineChart chart({"Voltage", {255, 0, 0}, "UNIT V", 0, 6000, 200}, ScreenMeasure());
   chart.Resize(400, 240);
   for (int i = 1; i <= 600; ++i) chart.AddPoint(i, std::min(5000, 500 * i));
@@ -138,6 +139,13 @@ TEST(GdiCanvasTest, AChartsLineIsDrawnInsideItsPlot) {
   const int everywhere = CountOf(image, lineColour, 0, static_cast<int>(plot.top), 400, 240);
   EXPECT_GT(inside, static_cast<int>(plot.width) / 2) << "the flat 5,000 V stretch is drawn";
   EXPECT_EQ(inside, everywhere) << "nothing of the line outside the plot";
+  const int level = static_cast<int>(std::lround(plot.top + plot.height * (6000.0 - 5000.0) / 6000.0));
+  const int middle = static_cast<int>(plot.Center().x);
+  const int right = static_cast<int>(plot.Right()) + 1;
+  EXPECT_GT(CountOf(image, lineColour, middle, level - 2, right, level + 3), static_cast<int>(plot.width) / 3)
+      << "the flat stretch at its level";
+  EXPECT_EQ(CountOf(image, lineColour, middle, static_cast<int>(plot.Center().y), right, static_cast<int>(plot.Bottom()) + 1), 0)
+      << "nothing of the flat stretch in the plot's lower half";
 }
 
 }  // namespace

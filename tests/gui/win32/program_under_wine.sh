@@ -5,9 +5,10 @@
 #    LibreOffice: their texts, the run's figures among them);
 #  - a second start is refused while the first runs (the named mutex);
 #  - the window on a virtual display: Download clicked fills savedata, Save as... answered
-#    in Windows' own dialog writes the worksheet, a cell edited in the grid is stored, the
-#    row below it deleted with Ctrl+Delete (the question answered) is gone, Alt+F4 ends
-#    the program.
+#    in Windows' own dialog writes the worksheet, a cell of the first row edited in the
+#    grid is stored in that row and no other, the row below it deleted with Ctrl+Delete
+#    (the question answered) is gone and its neighbours stay, Alt+F4 ends the program.
+#    What the program printed is shown when a step fails.
 #   program_under_wine.sh WINDOWS_BUILD LINUX_PROGRAM WINE WINESERVER
 set -euo pipefail
 build=$(cd "$1" && pwd) linux_program=$(realpath "$2") wine=$3 wineserver=$4
@@ -96,10 +97,10 @@ if [ ! -f "$WINEPREFIX/.kelvatrix-ready" ]; then
   touch "$WINEPREFIX/.kelvatrix-ready"
 fi
 # What the window test waits for, polled every tenth of a second for at most TENTHS.
-find_window() {  # find_window TITLE_REGEX TENTHS: the window's id, or nothing
+find_window() {  # find_window TITLE_REGEX TENTHS: the id of the window once shown, or nothing
   local id= i
   for i in $(seq "$2"); do
-    id=$(xdotool search --name "$1" 2>/dev/null | head -n 1 || true)
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
     [ -n "$id" ] && break
     sleep 0.1
   done
@@ -120,24 +121,23 @@ data_source "$work/gui"
 (cd "$work/gui" && ODBCINI=$work/gui/odbc.ini "$wine" "$exe" --simulate > out.txt 2>&1) &
 program=$!
 window=$(find_window '^Kelvatrix V1.06$' 300)
-if [ -z "$window" ]; then
-  fail "no window titled Kelvatrix V1.06"
+# Start-up ends with the table made and emptied: the window is ready for Download.
+ready=$(await_query "SELECT COUNT(*) FROM sqlite_master WHERE name = 'savedata'" 1 300)
+if [ -z "$window" ] || [ "$ready" != 1 ]; then
+  fail "no window titled Kelvatrix V1.06 ready (savedata made: $ready)"
 else
-  sleep 1
   shot 1-started
   height=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: [0-9]*x\([0-9]*\).*/\1/p')
   bar=$((height - 41))
   xdotool mousemove --window "$window" 216 $((bar + 21)) click 1 2>/dev/null
   count=$(await_query "SELECT count(*) FROM savedata" 600 600)
   [ "$count" = 600 ] || fail "Download in the window stored $count readings"
-  sleep 1
   shot 2-downloaded
   xdotool mousemove --window "$window" 352 $((bar + 21)) click 1 2>/dev/null
   dialog=$(find_window '^Save As$' 100)
   if [ -z "$dialog" ]; then
     fail "Save as... showed no Save As dialog"
   else
-    sleep 0.5
     # Keys go where the X focus is: there is no window manager to give the dialog the focus.
     xdotool windowfocus "$dialog" 2>/dev/null
     xdotool type --delay 5 "$(winpath "$work/gui/saved")" 2>/dev/null
@@ -152,34 +152,31 @@ else
       mousemove --window "$window" 640 180 mouseup 1 2>/dev/null
     shot 3-zoomed
   fi
-  # An edit in the grid: a cell of the voltage column, F2, a new value, Enter, and Down to
-  # leave the row, which posts it.
+  # An edit in the grid: a cell of the voltage column, Home to the first row (recno 0), F2,
+  # a new value, Enter, and Down to leave the row, which posts it. The edit belongs to
+  # recno 0 and to no other row.
   xdotool windowfocus "$window" 2>/dev/null
   xdotool mousemove --window "$window" 110 60 click 1 2>/dev/null
-  sleep 0.3
-  xdotool key F2 ctrl+a BackSpace 2>/dev/null
+  xdotool key Home F2 ctrl+a BackSpace 2>/dev/null
   xdotool type --delay 5 4321 2>/dev/null
   shot 4-editing
   xdotool key Return Down 2>/dev/null
-  edited=$(await_query "SELECT COUNT(*) FROM savedata WHERE voltage = '4321'" 1 50)
-  [ "$edited" = 1 ] || fail "an edit in the grid was not stored"
+  edited=$(await_query "SELECT group_concat(recno) FROM savedata WHERE voltage = '4321'" 0 50)
+  [ "$edited" = 0 ] || fail "an edit of the first row in the grid reached recno '$edited'"
   # A delete: Ctrl+Delete on the row below the edited one (Down went there), the question
-  # answered with OK.
-  edited_recno=$(query "SELECT recno FROM savedata WHERE voltage = '4321'")
-  case $edited_recno in ''|*[!0-9]*) below=-1 ;; *) below=$((edited_recno + 1)) ;; esac
-  row_below() { query "SELECT COUNT(*) FROM savedata WHERE recno = $below"; }
+  # answered with OK: recno 1 is gone, recno 0 and 2 stay.
   xdotool key ctrl+Delete 2>/dev/null
   question=$(find_window '^Confirm$' 50)
   if [ -z "$question" ]; then
     fail "Ctrl+Delete asked no question"
   else
-    sleep 0.3
     shot 5-delete-question
     xdotool windowfocus "$question" 2>/dev/null
     xdotool key Return 2>/dev/null
     count=$(await_query "SELECT count(*) FROM savedata" 599 50)
-    [ "$count" = 599 ] && [ "$(row_below)" = 0 ] ||
-      fail "the delete in the grid: $count rows; the row below the edited one (recno $below) is there: $(row_below)"
+    left=$(query "SELECT group_concat(recno) FROM (SELECT recno FROM savedata WHERE recno < 3 ORDER BY recno)")
+    [ "$count" = 599 ] && [ "$left" = "0,2" ] ||
+      fail "the delete in the grid: $count rows; of recno 0, 1 and 2 these are left: $left (1 was to go)"
   fi
   xdotool windowfocus "$window" 2>/dev/null
   xdotool key alt+F4 2>/dev/null
@@ -188,5 +185,9 @@ else
 fi
 kill $program 2>/dev/null || true
 "$wineserver" -k > /dev/null 2>&1 || true
+if [ $status != 0 ]; then
+  echo "-- what the window's program printed"
+  tr -d '\r' < "$work/gui/out.txt" 2>/dev/null | tail -40 || true
+fi
 [ $status = 0 ] && echo "the Windows program under Wine: ok"
 exit $status

@@ -7,7 +7,10 @@
 #  - the window on a virtual display: Download clicked fills savedata, Save as... answered
 #    in Windows' own dialog writes the worksheet, a cell of the first row edited in the
 #    grid is stored in that row and no other, the row below it deleted with Ctrl+Delete
-#    (the question answered) is gone and its neighbours stay, Alt+F4 ends the program.
+#    (the question answered) is gone and its neighbours stay, keys edit the grid again
+#    after the question without a click, and Alt+F4 with text typed into a cell ends the
+#    program keeping the text. (The minimum size is win32_gui_tests' to check: without a
+#    window manager no frame is dragged.)
 #    What the program printed is shown when a step fails.
 #   program_under_wine.sh WINDOWS_BUILD LINUX_PROGRAM WINE WINESERVER
 set -euo pipefail
@@ -178,10 +181,23 @@ else
     [ "$count" = 599 ] && [ "$left" = "0,2" ] ||
       fail "the delete in the grid: $count rows; of recno 0, 1 and 2 these are left: $left (1 was to go)"
   fi
+  # The keyboard focus came back to the grid with the question gone: keys edit the row
+  # that took the deleted one's place (recno 2), without a click.
   xdotool windowfocus "$window" 2>/dev/null
+  xdotool key F2 ctrl+a BackSpace 2>/dev/null
+  xdotool type --delay 5 1234 2>/dev/null
+  xdotool key Return Down 2>/dev/null
+  edited=$(await_query "SELECT group_concat(recno) FROM savedata WHERE voltage = '1234'" 2 50)
+  [ "$edited" = 2 ] || fail "after the delete question, keys edited recno '$edited' (the focus did not come back to the grid)"
+  # Text typed into a cell and not entered is kept when the window is closed.
+  xdotool key F2 ctrl+a BackSpace 2>/dev/null
+  xdotool type --delay 5 777 2>/dev/null
+  shot 6-typed-before-close
   xdotool key alt+F4 2>/dev/null
   for i in $(seq 100); do kill -0 $program 2>/dev/null || break; sleep 0.1; done
   kill -0 $program 2>/dev/null && fail "Alt+F4 did not end the program"
+  kept=$(query "SELECT group_concat(recno) FROM savedata WHERE voltage = '777'")
+  [ "$kept" = 3 ] || fail "text typed and not entered before the close reached recno '$kept', not 3"
 fi
 kill $program 2>/dev/null || true
 "$wineserver" -k > /dev/null 2>&1 || true

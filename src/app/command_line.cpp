@@ -75,8 +75,14 @@ std::string UsageText(const std::string& programName) {
          "                      replacing a file of that name\n"
          "  --print-data        with --batch: then print the data report\n"
          "  --print-graph       with --batch: then print both charts\n"
+#ifdef _WIN32
+         "  --print-to DIR      print into enhanced metafiles (.emf, one a page) in DIR,\n"
+         "                      named after each job and page, with no dialog (for\n"
+         "                      machines without a printer)\n"
+#else
          "  --print-to DIR      print into PDF files in DIR, named after each job, with no\n"
          "                      dialog (for machines without a printer)\n"
+#endif
          "  --help              show this text\n";
 }
 

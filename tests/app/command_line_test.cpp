@@ -59,6 +59,18 @@ TEST(CommandLine, PrintOptions) {
   EXPECT_TRUE(ParseCommandLine({"--print-to=/tmp/out"}).options.has_value()) << "also without --batch";
 }
 
+// --help says what --print-to writes where the program runs: metafiles on Windows, PDF
+// files elsewhere.
+TEST(CommandLine, HelpNamesTheFilesPrintToWrites) {
+  const std::string help = UsageText("kelvatrix");
+#ifdef _WIN32
+  EXPECT_NE(help.find("enhanced metafiles (.emf"), std::string::npos) << help;
+  EXPECT_EQ(help.find("PDF"), std::string::npos) << help;
+#else
+  EXPECT_NE(help.find("PDF files"), std::string::npos) << help;
+#endif
+}
+
 TEST(WindowPlacement, TheWindowIsCentredTruncatingTowardZero) {
   EXPECT_EQ(CentredEdge(1920, 830), 545);
   EXPECT_EQ(CentredEdge(1023, 830), 96);  // an odd difference

@@ -51,13 +51,38 @@ class PrinterJobs final : public PrintJobs {
     printer.setDocName(QString::fromStdString(title));
     printer.setFullPage(false);
     printer.setPageLayout(ToQPageLayout(setup));
+    if (!dialogs_) return {true, RenderOn(printer, render), printer.printerName().toStdString()};
+    return Preview(printer, title, render);
+  }
+
+  // Straight to the printer; without one, and with dialogs, the page is shown first so
+  // that it can be printed into a PDF file from the preview instead.
+  PrintedJob PrintPage(const std::string& title, bool landscape, const Render& render) override {
+    const bool preview = dialogs_ && QPrinterInfo::availablePrinters().isEmpty();
+    if (!preview) Require();
+    QPrinter& printer = Printer();
+    // The printer's orientation and margins are the user's: this job turns the paper and
+    // draws on the whole sheet, and leaves both as they were, also when printing fails.
+    struct Restore {
+      QPrinter& printer;
+      QPageLayout::Orientation orientation;
+      bool fullPage;
+      ~Restore() {
+        printer.setPageOrientation(orientation);
+        printer.setFullPage(fullPage);
+      }
+    } restore{printer, printer.pageLayout().orientation(), printer.fullPage()};
+    printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    printer.setFullPage(true);
+    printer.setDocName(QString::fromStdString(title));
+    if (preview) return Preview(printer, title, render);
+    return {true, RenderOn(printer, render), printer.printerName().toStdString()};
+  }
+
+ private:
+  PrintedJob Preview(QPrinter& printer, const std::string& title, const Render& render) {
     PrintedJob job;
     job.destination = printer.printerName().toStdString();
-    if (!dialogs_) {
-      job.pages = RenderOn(printer, render);
-      job.printed = true;
-      return job;
-    }
     QPrintPreviewDialog preview(&printer, owner_);
     preview.setWindowTitle(QString::fromStdString(title));
     // An error must not unwind through the preview's own code, which would leave the
@@ -78,27 +103,6 @@ class PrinterJobs final : public PrintJobs {
     return job;
   }
 
-  PrintedJob PrintPage(const std::string& title, bool landscape, const Render& render) override {
-    Require();
-    QPrinter& printer = Printer();
-    // The printer's orientation and margins are the user's: this job turns the paper and
-    // draws on the whole sheet, and leaves both as they were, also when printing fails.
-    struct Restore {
-      QPrinter& printer;
-      QPageLayout::Orientation orientation;
-      bool fullPage;
-      ~Restore() {
-        printer.setPageOrientation(orientation);
-        printer.setFullPage(fullPage);
-      }
-    } restore{printer, printer.pageLayout().orientation(), printer.fullPage()};
-    printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-    printer.setFullPage(true);
-    printer.setDocName(QString::fromStdString(title));
-    return {true, RenderOn(printer, render), printer.printerName().toStdString()};
-  }
-
- private:
   void Require() const {
     if (QPrinterInfo::availablePrinters().isEmpty()) {
       throw PrintError(

@@ -16,7 +16,8 @@ namespace kelvatrix {
 QPageLayout ToQPageLayout(const PageSetup& setup);
 
 // The current printer. With `dialogs`, a report opens the print preview, from which the
-// operator prints it or saves it as PDF; without (--batch), it goes straight to the printer.
+// operator prints it or saves it as PDF, and so does a chart's page when no printer is set
+// up; without (--batch), jobs go straight to the printer.
 std::unique_ptr<PrintJobs> MakePrinterJobs(QWidget* owner, bool dialogs);
 // PDF files in `directory`, "<title>.pdf" each.
 std::unique_ptr<PrintJobs> MakePdfJobs(const QString& directory);

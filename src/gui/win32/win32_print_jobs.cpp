@@ -2,10 +2,15 @@
 
 #include <commdlg.h>
 
+#include <algorithm>
+#include <cctype>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "gui/win32/gdi_canvas.h"
+#include "gui/win32/print_preview_window.h"
 #include "gui/win32/win32_dialogs.h"
 #include "platform/system_error_text.h"
 #include "platform/wide_text.h"
@@ -114,11 +119,13 @@ class PrinterPages final : public PageCanvas {
   std::unique_ptr<GdiCanvas> canvas_;
 };
 
-// A job's pages as metafiles: `<folder>\<title>-<n>.emf`.
+// A job's pages as metafiles: `<folder>\<title>-<n>.emf`, or kept in memory for the
+// preview (`into`).
 class MetafilePages final : public PageCanvas {
  public:
-  MetafilePages(std::wstring stem, double sheetWidthMm, double sheetHeightMm, std::array<double, 4> marginsMm)
-      : stem_(std::move(stem)), widthMm_(sheetWidthMm), heightMm_(sheetHeightMm), margins_(marginsMm) {
+  MetafilePages(std::wstring stem, double sheetWidthMm, double sheetHeightMm, std::array<double, 4> marginsMm,
+                RecordedPages* into = nullptr)
+      : stem_(std::move(stem)), widthMm_(sheetWidthMm), heightMm_(sheetHeightMm), margins_(marginsMm), into_(into) {
     Open();
   }
   ~MetafilePages() override { Close(); }
@@ -142,10 +149,12 @@ class MetafilePages final : public PageCanvas {
     if (!dc_) return;
     HENHMETAFILE done = CloseEnhMetaFile(dc_);
     dc_ = nullptr;
-    if (done) {
-      DeleteEnhMetaFile(done);
-    } else {
+    if (!done) {
       failed_ = true;
+    } else if (into_) {
+      into_->Add(done);
+    } else {
+      DeleteEnhMetaFile(done);
     }
   }
 
@@ -155,7 +164,7 @@ class MetafilePages final : public PageCanvas {
     // The frame in hundredths of a millimetre: the whole sheet.
     const RECT frame{0, 0, static_cast<LONG>(widthMm_ * 100), static_cast<LONG>(heightMm_ * 100)};
     const std::wstring file = FileOf(page_);
-    dc_ = CreateEnhMetaFileW(nullptr, file.c_str(), &frame, L"Kelvatrix\0Print\0");
+    dc_ = CreateEnhMetaFileW(nullptr, into_ ? nullptr : file.c_str(), &frame, L"Kelvatrix\0Print\0");
     if (!dc_) {
       failed_ = true;
       dc_ = CreateEnhMetaFileW(nullptr, nullptr, &frame, nullptr);  // drawn into nothing
@@ -178,6 +187,7 @@ class MetafilePages final : public PageCanvas {
   double widthMm_;
   double heightMm_;
   std::array<double, 4> margins_;
+  RecordedPages* into_;
   HDC dc_ = nullptr;
   int page_ = 0;
   bool failed_ = false;
@@ -186,6 +196,49 @@ class MetafilePages final : public PageCanvas {
 
 const char* const kNoPrinter =
     "No printer is set up on this computer. To print into files, start Kelvatrix with --print-to and a folder";
+
+// Whether Windows knows any printer, local or on the network.
+bool AnyPrinter() {
+  DWORD needed = 0;
+  DWORD count = 0;
+  EnumPrintersW(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, nullptr, 4, nullptr, 0, &needed, &count);
+  if (needed == 0) return false;
+  std::vector<BYTE> buffer(needed);
+  return EnumPrintersW(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, nullptr, 4, buffer.data(), needed, &needed,
+                       &count) &&
+         count > 0;
+}
+
+// Recorded pages as metafiles the operator names: "NAME.emf" for one page, "NAME-1.emf"
+// to "NAME-n.emf" for more, after a question where any of them is there already.
+// Returns what was written, or nothing when the operator kept the files.
+std::optional<std::string> SaveAsMetafiles(HWND owner, const RecordedPages& pages, const std::string& chosen) {
+  std::string stem = chosen;
+  std::string ending = stem.substr(stem.size() - std::min<std::size_t>(stem.size(), 4));
+  std::transform(ending.begin(), ending.end(), ending.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (ending == ".emf") stem.resize(stem.size() - 4);
+  const auto fileOf = [&](int page) {
+    return pages.Count() == 1 ? stem + ".emf" : stem + "-" + std::to_string(page) + ".emf";
+  };
+  bool existing = false;
+  for (int page = 1; page <= pages.Count() && !existing; ++page)
+    existing = GetFileAttributesW(Wide(fileOf(page)).c_str()) != INVALID_FILE_ATTRIBUTES;
+  if (existing) {
+    const std::string question = pages.Count() == 1 ? fileOf(1) + " already exists.\r\nReplace it?"
+                                                    : "Files named " + fileOf(1) + " to " + fileOf(pages.Count()) +
+                                                          " are there already.\r\nReplace them?";
+    const RestoredFocus focus;
+    if (MessageBoxW(owner, Wide(question).c_str(), L"Save as files", MB_YESNO | MB_ICONQUESTION) != IDYES)
+      return std::nullopt;
+  }
+  for (int page = 1; page <= pages.Count(); ++page) {
+    HENHMETAFILE written = CopyEnhMetaFileW(pages.Page(page - 1), Wide(fileOf(page)).c_str());
+    if (!written)
+      throw PrintError("The print file \"" + fileOf(page) + "\" cannot be written (" + SystemErrorText(GetLastError()) + ")");
+    DeleteEnhMetaFile(written);
+  }
+  return pages.Count() == 1 ? fileOf(1) : fileOf(1) + " to " + fileOf(pages.Count());
+}
 
 // The current printer: chosen in the Print dialog (or the system's default), kept for
 // the program's life as the platform keeps one.
@@ -197,26 +250,26 @@ class PrinterJobs final : public PrintJobs {
     if (devNames_) GlobalFree(devNames_);
   }
 
+  // With dialogs, the report is shown first, and printed or saved from its preview.
   PrintedJob PrintReport(const std::string& title, const PageSetup& setup, const Render& render) override {
     const PaperMm paper = PaperOf(setup.paper);
     if (dialogs_) {
-      PRINTDLGW dialog = Dialog(PD_RETURNDC | PD_NOSELECTION | PD_NOPAGENUMS | PD_USEDEVMODECOPIESANDCOLLATE);
-      const RestoredFocus focus;
-      if (!PrintDlgW(&dialog)) {
-        // Cancelled, or no printer at all, which the dialog has said itself.
-        Keep(dialog);
-        return {false, 0, {}};
-      }
-      Keep(dialog);
-      if (dialog.hDC) DeleteDC(dialog.hDC);
-    } else {
-      Require();
+      const bool landscape = setup.landscape;
+      return Preview(title, landscape ? paper.height : paper.width, landscape ? paper.width : paper.height,
+                     setup.marginsMm, render, [this, landscape, paper] { return MakeDc(landscape, paper.windowsPaper); });
     }
+    Require();
     HDC dc = MakeDc(setup.landscape, paper.windowsPaper);
     return Run(dc, title, setup.marginsMm, render);
   }
 
+  // Straight to the printer; without one, and with dialogs, the pages are shown so that
+  // they can be saved as files instead.
   PrintedJob PrintPage(const std::string& title, bool landscape, const Render& render) override {
+    if (dialogs_ && !devNames_ && !AnyPrinter()) {
+      const PaperMm a4 = PaperOf(PageSetup::Paper::A4);
+      return Preview(title, landscape ? a4.height : a4.width, landscape ? a4.width : a4.height, {}, render, nullptr);
+    }
     Require();
     // The user's printer settings stay: the turn is made on a copy, for this job only.
     HDC dc = MakeDc(landscape, 0);
@@ -224,6 +277,68 @@ class PrinterJobs final : public PrintJobs {
   }
 
  private:
+  // Records the job's pages, then lets the operator print them (on the printer chosen in
+  // the Print dialog, through `printerDc`, where there is a printer), save them as files,
+  // or close.
+  PrintedJob Preview(const std::string& title, double widthMm, double heightMm, std::array<double, 4> margins,
+                     const Render& render, const std::function<HDC()>& printerDc) {
+    RecordedPages recorded(widthMm, heightMm);
+    PrintedJob job;
+    {
+      MetafilePages pages(std::wstring(), widthMm, heightMm, margins, &recorded);
+      job.pages = render(pages);
+      pages.Close();
+      if (pages.Failed() || job.pages <= 0) throw PrintError("The pages of \"" + title + "\" could not be drawn");
+    }
+    PreviewActions actions;
+    if (printerDc && AnyPrinter()) {
+      actions.print = [&](HWND preview) {
+        PRINTDLGW dialog = Dialog(PD_RETURNDC | PD_NOSELECTION | PD_NOPAGENUMS | PD_USEDEVMODECOPIESANDCOLLATE);
+        dialog.hwndOwner = preview;
+        const bool chosen = PrintDlgW(&dialog);
+        Keep(dialog);
+        if (!chosen) return false;
+        if (dialog.hDC) DeleteDC(dialog.hDC);
+        Play(printerDc(), title, recorded);
+        job.destination = printerName_;
+        return true;
+      };
+    }
+    actions.save = [&](HWND preview) {
+      Win32Dialogs dialogs;
+      dialogs.SetOwner(preview);
+      const auto file = dialogs.SaveFileName({{{"Enhanced metafiles (*.emf)", "*.emf"}}, "emf"});
+      if (!file) return false;
+      const auto written = SaveAsMetafiles(preview, recorded, *file);
+      if (!written) return false;
+      job.destination = *written;
+      return true;
+    };
+    job.printed = ShowPrintPreview(owner_, title, recorded, actions) != PreviewOutcome::Closed;
+    return job;
+  }
+
+  // Recorded pages on a printer, each stretched over the whole sheet as it was recorded.
+  void Play(HDC dc, const std::string& title, const RecordedPages& recorded) {
+    const std::wstring name = Wide(title);
+    DOCINFOW document{};
+    document.cbSize = sizeof document;
+    document.lpszDocName = name.c_str();
+    const RECT sheet{-GetDeviceCaps(dc, PHYSICALOFFSETX), -GetDeviceCaps(dc, PHYSICALOFFSETY),
+                     GetDeviceCaps(dc, PHYSICALWIDTH) - GetDeviceCaps(dc, PHYSICALOFFSETX),
+                     GetDeviceCaps(dc, PHYSICALHEIGHT) - GetDeviceCaps(dc, PHYSICALOFFSETY)};
+    bool done = StartDocW(dc, &document) > 0;
+    const bool opened = done;
+    for (int page = 0; done && page < recorded.Count(); ++page) {
+      done = StartPage(dc) > 0 && PlayEnhMetaFile(dc, recorded.Page(page), &sheet) && EndPage(dc) > 0;
+    }
+    done = done && EndDoc(dc) > 0;
+    const DWORD error = GetLastError();
+    if (opened && !done) AbortDoc(dc);
+    DeleteDC(dc);
+    if (!done) throw PrintError("The printer \"" + printerName_ + "\" did not take the job (" + SystemErrorText(error) + ")");
+  }
+
   PRINTDLGW Dialog(DWORD flags) {
     PRINTDLGW dialog{};
     dialog.lStructSize = sizeof dialog;

@@ -1,8 +1,10 @@
 #pragma once
-// Print jobs on Windows: the current printer through a printer device context (with the
-// system's Print dialog for a report where dialogs are on), or, for --print-to, every page
-// an enhanced metafile (EMF) in a folder, named after the job's title and the page's
-// number, which LibreOffice and Windows' own viewers open.
+// Print jobs on Windows: the current printer through a printer device context, or, for
+// --print-to, every page an enhanced metafile (EMF) in a folder, named after the job's
+// title and the page's number, which LibreOffice and Windows' own viewers open. Where
+// dialogs are on, a report is shown in the print preview first, and printed from there
+// (the printer chosen in the system's Print dialog) or saved as metafiles; a chart's page
+// too when no printer is set up.
 
 #include "gui/win32/windows_api.h"
 

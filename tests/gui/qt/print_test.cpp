@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPrintPreviewDialog>
+#include <QPrinterInfo>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
@@ -198,6 +199,29 @@ class PrintTest : public QObject, protected test::WindowRig {
       QVERIFY(!printed.jobs[0].second.printed);  // the preview was closed
       QCOMPARE(previews, press);
     }
+  }
+
+  // Print Graph on a machine without a printer shows each chart's page in the preview,
+  // from which it can go into a PDF file, instead of a message that points at a switch.
+  void printGraphWithoutAPrinterShowsEachChartsPage() {
+    if (!QPrinterInfo::availablePrinters().isEmpty()) QSKIP("a printer is set up here");
+    Start(4);
+    window_->Logic().SetPrintJobs(MakePrinterJobs(window_.get(), true));
+    window_->Logic().RoundButton1Click();
+    QStringList previews;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+      if (auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget())) {
+        previews << preview->windowTitle();
+        preview->reject();
+      }
+    });
+    closer.start(20);
+    const PrintResult printed = window_->Logic().RoundButton3Click();
+    QCOMPARE(previews, QStringList({QStringLiteral("Chart1"), QStringLiteral("Chart2")}));
+    QCOMPARE(printed.jobs.size(), size_t(2));
+    QVERIFY(!printed.jobs[0].second.printed);
+    QVERIFY(dialogs_.Shown().empty());
   }
 
  private:

@@ -5,7 +5,8 @@
 #    LibreOffice: their texts, the run's figures among them);
 #  - a second start is refused while the first runs (the named mutex);
 #  - the window on a virtual display: Download clicked fills savedata, Save as... answered
-#    in Windows' own dialog writes the worksheet, a cell of the first row edited in the
+#    in Windows' own dialog writes the worksheet, Print Data's preview saves the report's
+#    pages as files, Print Graph without a printer shows each chart's page, a cell of the first row edited in the
 #    grid is stored in that row and no other, the row below it deleted with Ctrl+Delete
 #    (the question answered) is gone and its neighbours stay, keys edit the grid again
 #    after the question without a click, and Alt+F4 with text typed into a cell ends the
@@ -109,6 +110,14 @@ find_window() {  # find_window TITLE_REGEX TENTHS: the id of the window once sho
   done
   echo "$id"
 }
+await_gone() {  # await_gone TITLE_REGEX TENTHS: true once no window of that title is shown
+  local i
+  for i in $(seq "$2"); do
+    [ -z "$(xdotool search --onlyvisible --name "$1" 2>/dev/null || true)" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
 query() { sqlite3 "$work/gui/kelvatrix.db" "$1" 2>/dev/null || echo "?"; }
 await_query() {  # await_query SQL EXPECTED TENTHS: the last answer
   local answer= i
@@ -148,6 +157,40 @@ else
     for i in $(seq 100); do [ -s "$work/gui/saved.xls" ] && break; sleep 0.1; done
     cmp "$work/gui/saved.xls" "$work/linux/run.xls" || fail "the worksheet saved from the window"
   fi
+  # Print Data shows the report's pages first; with no printer set up (none under Wine
+  # here) Print is greyed and the pages are saved as metafiles, one a page.
+  xdotool mousemove --window "$window" 512 $((bar + 21)) click 1 2>/dev/null
+  preview=$(find_window '^Print preview - Insulation resistance test$' 100)
+  if [ -z "$preview" ]; then
+    fail "Print Data showed no preview"
+  else
+    xdotool windowfocus "$preview" 2>/dev/null
+    xdotool key Next End 2>/dev/null
+    shot 2b-print-preview
+    xdotool key alt+s 2>/dev/null
+    dialog=$(find_window '^Save As$' 100)
+    if [ -z "$dialog" ]; then
+      fail "the preview's Save as files... showed no Save As dialog"
+    else
+      xdotool windowfocus "$dialog" 2>/dev/null
+      xdotool type --delay 5 "$(winpath "$work/gui/report")" 2>/dev/null
+      xdotool key Return 2>/dev/null
+      for i in $(seq 100); do [ -s "$work/gui/report-10.emf" ] && break; sleep 0.1; done
+      await_gone '^Print preview - Insulation resistance test$' 100 || fail "the preview stayed after saving"
+      pages=$(ls "$work/gui" | grep -c '^report-[0-9]*\.emf$' || true)
+      [ "$pages" -ge 10 ] || fail "the preview saved $pages pages"
+    fi
+  fi
+  # Print Graph without a printer: each chart's page shown, to be saved or closed.
+  xdotool windowfocus "$window" 2>/dev/null
+  xdotool mousemove --window "$window" 656 $((bar + 21)) click 1 2>/dev/null
+  for chart in Chart1 Chart2; do
+    preview=$(find_window "^Print preview - $chart\$" 100)
+    [ -n "$preview" ] || { fail "Print Graph without a printer showed no preview of $chart"; break; }
+    xdotool windowfocus "$preview" 2>/dev/null
+    xdotool key Escape 2>/dev/null
+    await_gone "^Print preview - $chart\$" 100 || fail "Escape left the preview of $chart"
+  done
   # A zoom: a drag down and right across the voltage chart.
   if [ -n "$shots" ]; then
     xdotool windowfocus "$window" 2>/dev/null

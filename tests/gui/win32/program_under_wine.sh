@@ -118,6 +118,15 @@ await_gone() {  # await_gone TITLE_REGEX TENTHS: true once no window of that tit
   done
   return 1
 }
+answer_save_as() {  # answer_save_as PATH WHAT: types PATH into the Save As dialog WHAT opened
+  local dialog
+  dialog=$(find_window '^Save As$' 100)
+  [ -n "$dialog" ] || { fail "$2 showed no Save As dialog"; return 1; }
+  # Keys go where the X focus is: there is no window manager to give the dialog the focus.
+  xdotool windowfocus "$dialog" 2>/dev/null
+  xdotool type --delay 5 "$(winpath "$1")" 2>/dev/null
+  xdotool key Return 2>/dev/null
+}
 query() { sqlite3 "$work/gui/kelvatrix.db" "$1" 2>/dev/null || echo "?"; }
 await_query() {  # await_query SQL EXPECTED TENTHS: the last answer
   local answer= i
@@ -146,14 +155,7 @@ else
   [ "$count" = 600 ] || fail "Download in the window stored $count readings"
   shot 2-downloaded
   xdotool mousemove --window "$window" 352 $((bar + 21)) click 1 2>/dev/null
-  dialog=$(find_window '^Save As$' 100)
-  if [ -z "$dialog" ]; then
-    fail "Save as... showed no Save As dialog"
-  else
-    # Keys go where the X focus is: there is no window manager to give the dialog the focus.
-    xdotool windowfocus "$dialog" 2>/dev/null
-    xdotool type --delay 5 "$(winpath "$work/gui/saved")" 2>/dev/null
-    xdotool key Return 2>/dev/null
+  if answer_save_as "$work/gui/saved" "Save as..."; then
     for i in $(seq 100); do [ -s "$work/gui/saved.xls" ] && break; sleep 0.1; done
     cmp "$work/gui/saved.xls" "$work/linux/run.xls" || fail "the worksheet saved from the window"
   fi
@@ -168,13 +170,7 @@ else
     xdotool key Next End 2>/dev/null
     shot 2b-print-preview
     xdotool key alt+s 2>/dev/null
-    dialog=$(find_window '^Save As$' 100)
-    if [ -z "$dialog" ]; then
-      fail "the preview's Save as files... showed no Save As dialog"
-    else
-      xdotool windowfocus "$dialog" 2>/dev/null
-      xdotool type --delay 5 "$(winpath "$work/gui/report")" 2>/dev/null
-      xdotool key Return 2>/dev/null
+    if answer_save_as "$work/gui/report" "the preview's Save as files..."; then
       for i in $(seq 100); do [ -s "$work/gui/report-10.emf" ] && break; sleep 0.1; done
       await_gone '^Print preview - Insulation resistance test$' 100 || fail "the preview stayed after saving"
       pages=$(ls "$work/gui" | grep -c '^report-[0-9]*\.emf$' || true)

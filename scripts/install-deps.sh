@@ -23,6 +23,9 @@ program_packages=(
 # What the tests and benchmarks need besides.
 test_packages=(
   libgtest-dev libbenchmark-dev sqlite3
+  # the test records on a plant's database: a PostgreSQL server the tests start themselves,
+  # reached through its ODBC driver
+  postgresql odbc-postgresql
   # answering a real window on a virtual display
   xdotool
   # a locale with a decimal comma, made by the tests with localedef

@@ -42,7 +42,7 @@ Figure ResistanceAt(const std::vector<RunRow>& run, int seconds, int duration) {
     return {std::nullopt, "no reading at " + std::to_string(seconds) + " s"};
   }
   if (found->resistance == "----")
-    return {std::nullopt, "over range at " + std::to_string(foundTime) + " s"};
+    return {std::nullopt, "over range at " + std::to_string(foundTime) + " s", true};
   const std::optional<double> value = Number(found->resistance);
   if (!value || (found->unit != "M ohm" && found->unit != "G ohm")) {
     return {std::nullopt, "unreadable reading at " + std::to_string(foundTime) + " s"};

@@ -29,6 +29,7 @@ struct RunRow {
 struct Figure {
   std::optional<double> value;
   std::string unavailable;
+  bool overRange = false;  // no value: the reading was above the meter's range
 };
 
 struct InsulationIndices {

@@ -119,6 +119,37 @@ bool IsBusy(const std::string& state, SQLINTEGER native, const std::string& text
 
 bool Succeeded(SQLRETURN result) { return result == SQL_SUCCESS || result == SQL_SUCCESS_WITH_INFO; }
 
+// A number parameter's text ("-5", "2.5", "1e+06"), read whatever the locale.
+double RealOf(const std::string& text) {
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size())
+    throw DatabaseError("'" + text + "' is not a valid number");
+  return value;
+}
+
+// A time parameter's text, "YYYY-MM-DD HH:MM:SS".
+SQL_TIMESTAMP_STRUCT TimestampOf(const std::string& text) {
+  SQL_TIMESTAMP_STRUCT time{};
+  const auto part = [&](std::size_t at, std::size_t digits, int low, int high) {
+    int value = 0;
+    const char* first = text.data() + at;
+    const auto [end, error] = std::from_chars(first, first + digits, value);
+    if (error != std::errc() || end != first + digits || value < low || value > high)
+      throw DatabaseError("'" + text + "' is not a valid time (YYYY-MM-DD HH:MM:SS)");
+    return value;
+  };
+  if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' || text[16] != ':')
+    throw DatabaseError("'" + text + "' is not a valid time (YYYY-MM-DD HH:MM:SS)");
+  time.year = static_cast<SQLSMALLINT>(part(0, 4, 1, 9999));
+  time.month = static_cast<SQLUSMALLINT>(part(5, 2, 1, 12));
+  time.day = static_cast<SQLUSMALLINT>(part(8, 2, 1, 31));
+  time.hour = static_cast<SQLUSMALLINT>(part(11, 2, 0, 23));
+  time.minute = static_cast<SQLUSMALLINT>(part(14, 2, 0, 59));
+  time.second = static_cast<SQLUSMALLINT>(part(17, 2, 0, 59));
+  return time;
+}
+
 }  // namespace
 
 OdbcConnection::OdbcConnection(const std::string& connectionString) {
@@ -165,10 +196,30 @@ void OdbcConnection::Execute(const std::string& sql) {
   statement.Close();
 }
 
+void OdbcConnection::Begin() {
+  const auto connection = static_cast<SQLHDBC>(connection_);
+  if (!Succeeded(SQLSetConnectAttr(connection, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)))
+    Fail(SQL_HANDLE_DBC, connection, "starting a transaction");
+}
+
+void OdbcConnection::Commit() {
+  const auto connection = static_cast<SQLHDBC>(connection_);
+  if (!Succeeded(SQLEndTran(SQL_HANDLE_DBC, connection, SQL_COMMIT))) Fail(SQL_HANDLE_DBC, connection, "committing");
+  SQLSetConnectAttr(connection, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+}
+
+void OdbcConnection::Rollback() noexcept {
+  const auto connection = static_cast<SQLHDBC>(connection_);
+  SQLEndTran(SQL_HANDLE_DBC, connection, SQL_ROLLBACK);
+  SQLSetConnectAttr(connection, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+}
+
 struct OdbcStatement::Bound {
   std::vector<DriverText> texts;
   std::vector<long long> integers;
   std::vector<std::int32_t> smalls;  // the integers that fit in four bytes
+  std::vector<double> reals;
+  std::vector<SQL_TIMESTAMP_STRUCT> times;
   std::vector<SQLLEN> lengths;
 };
 
@@ -200,11 +251,24 @@ void OdbcStatement::Execute(const std::vector<OdbcText>& parameters) {
   bound.texts.assign(parameters.size(), DriverText());
   bound.integers.assign(parameters.size(), 0);
   bound.smalls.assign(parameters.size(), 0);
+  bound.reals.assign(parameters.size(), 0);
+  bound.times.assign(parameters.size(), SQL_TIMESTAMP_STRUCT{});
   bound.lengths.assign(parameters.size(), 0);
   for (std::size_t i = 0; i < parameters.size(); ++i) {
     const auto number = static_cast<SQLUSMALLINT>(i + 1);
+    const OdbcType type = i < types_.size() ? types_[i] : OdbcType::Text;
     SQLRETURN bind = SQL_SUCCESS;
-    if (i < types_.size() && types_[i] == OdbcType::Integer) {
+    if (type == OdbcType::Real) {
+      if (parameters[i]) bound.reals[i] = RealOf(*parameters[i]);
+      bound.lengths[i] = parameters[i] ? 0 : SQL_NULL_DATA;
+      bind = SQLBindParameter(statement, number, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &bound.reals[i], 0,
+                              &bound.lengths[i]);
+    } else if (type == OdbcType::Timestamp) {
+      if (parameters[i]) bound.times[i] = TimestampOf(*parameters[i]);
+      bound.lengths[i] = parameters[i] ? 0 : SQL_NULL_DATA;
+      bind = SQLBindParameter(statement, number, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 19, 0,
+                              &bound.times[i], 0, &bound.lengths[i]);
+    } else if (type == OdbcType::Integer) {
       if (parameters[i]) {
         const std::string& text = *parameters[i];
         const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), bound.integers[i]);

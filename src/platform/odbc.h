@@ -1,8 +1,8 @@
 #pragma once
 // The ODBC API itself, thinly: a connection to a data source and statements over it,
-// every text in and out as UTF-8 (SQL_C_CHAR), every failure raised as DatabaseError (or
-// DatabaseBusy while another client holds a lock) with the driver's own text. Only the
-// unsuffixed ODBC calls are used: Wine's odbc32 implements them and not the "A" ones.
+// every text in and out as UTF-8 (on Windows it crosses as UTF-16, through the wide
+// calls), every failure raised as DatabaseError (or DatabaseBusy while another client
+// holds a lock) with the driver's own text.
 // Statements go before their connection: the SQLite driver refuses to close a connection
 // with statements still open.
 
@@ -16,10 +16,11 @@ namespace kelvatrix {
 
 using OdbcText = std::optional<std::string>;  // nothing: SQL NULL
 
-// How a parameter is bound: as text, or as an integer (its text read as one), so that a
+// How a parameter is bound: as text, or as the column's type with its text read as one
+// (an integer, a number written with a point, a time "YYYY-MM-DD HH:MM:SS"), so that a
 // comparison with an integer column compares integers (the Access driver refuses a text
-// there: "Data type mismatch in criteria expression").
-enum class OdbcType { Text, Integer };
+// there: "Data type mismatch in criteria expression") and a number is stored as a number.
+enum class OdbcType { Text, Integer, Real, Timestamp };
 
 class OdbcConnection {
  public:
@@ -33,12 +34,36 @@ class OdbcConnection {
   std::string DbmsName() const;
   // Runs `sql` once, without parameters; the rows it gives are dropped.
   void Execute(const std::string& sql);
+  // Starts a transaction (the connection stops committing each statement), and ends it.
+  void Begin();
+  void Commit();
+  void Rollback() noexcept;
 
   void* Handle() const { return connection_; }
 
  private:
   void* environment_ = nullptr;
   void* connection_ = nullptr;
+};
+
+// A transaction that is taken back unless committed: statements that belong together are
+// stored together or not at all.
+class OdbcTransaction {
+ public:
+  explicit OdbcTransaction(OdbcConnection& connection) : connection_(connection) { connection_.Begin(); }
+  ~OdbcTransaction() {
+    if (!committed_) connection_.Rollback();
+  }
+  OdbcTransaction(const OdbcTransaction&) = delete;
+  OdbcTransaction& operator=(const OdbcTransaction&) = delete;
+  void Commit() {
+    connection_.Commit();
+    committed_ = true;
+  }
+
+ private:
+  OdbcConnection& connection_;
+  bool committed_ = false;
 };
 
 class OdbcStatement {

@@ -121,6 +121,22 @@ std::optional<std::string> DatabaseDialect::DatabaseFiles() const {
 DatabaseDialect DialectFor(const std::string& dbmsName) {
   std::string name;
   for (const char c : dbmsName) name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (name.find("POSTGRES") != std::string::npos) {
+    // No rowid and no data version: savedata there would get an identity column of its
+    // own, as on Access.
+    DatabaseDialect postgres;
+    postgres.kind = DatabaseDialect::Kind::PostgreSQL;
+    postgres.identity = "kid";
+    postgres.identityType = "BIGSERIAL";
+    postgres.insertedIdentity = "SELECT lastval()";
+    postgres.dataVersion = false;
+    postgres.integerType = "BIGINT";
+    postgres.realType = "DOUBLE PRECISION";
+    postgres.recordIdType = "BIGSERIAL PRIMARY KEY";
+    postgres.insertReturnsId = true;
+    postgres.insertAsQuery = false;
+    return postgres;
+  }
   if (name.find("ACCESS") == std::string::npos) return {};
   DatabaseDialect access;
   access.kind = DatabaseDialect::Kind::Access;
@@ -128,12 +144,20 @@ DatabaseDialect DialectFor(const std::string& dbmsName) {
   access.identityType = "COUNTER";
   access.insertedIdentity = "SELECT @@IDENTITY";
   access.dataVersion = false;
+  access.realType = "DOUBLE";
+  access.timeType = "DATETIME";
+  access.longTextType = "MEMO";
+  access.recordIdType = "COUNTER PRIMARY KEY";
+  access.createIfNotExists = false;
+  access.rowsPerInsert = 1;
+  access.insertAsQuery = false;
   return access;
 }
 
 DatabaseDialect AccessDialectOnSQLite() {
   DatabaseDialect dialect = DialectFor("ACCESS");
   dialect.identityType = "INTEGER PRIMARY KEY AUTOINCREMENT";
+  dialect.recordIdType = "INTEGER PRIMARY KEY";
   dialect.insertedIdentity = "SELECT last_insert_rowid()";
   return dialect;
 }

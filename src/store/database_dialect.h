@@ -23,7 +23,7 @@ struct SqlStatement {
 };
 
 struct DatabaseDialect {
-  enum class Kind { SQLite, Access };
+  enum class Kind { SQLite, PostgreSQL, Access };
   Kind kind = Kind::SQLite;
 
   // The column that identifies a row, never shown as a field: "rowid", or the column
@@ -34,6 +34,20 @@ struct DatabaseDialect {
   std::string insertedIdentity = "SELECT last_insert_rowid()";
   // Whether this connection can tell that another one wrote (PRAGMA data_version).
   bool dataVersion = true;
+
+  // The test records' tables (store/record_tables.h): their columns' types, how an
+  // insert gives back the id the database made, and how many rows one insert carries.
+  std::string integerType = "INTEGER";
+  std::string realType = "REAL";
+  std::string timeType = "TIMESTAMP";
+  std::string longTextType = "TEXT";
+  std::string recordIdType = "INTEGER PRIMARY KEY";
+  bool insertReturnsId = false;  // INSERT ... RETURNING id; else InsertedIdentity() after it
+  bool createIfNotExists = true;
+  int rowsPerInsert = 50;
+  // The SQLite driver compiles a statement once only when it reads like a query: its
+  // inserts are written as WITH ... SELECT.
+  bool insertAsQuery = true;
 
   // Makes the table when it is missing.
   std::string CreateTable() const;

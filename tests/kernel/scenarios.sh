@@ -32,17 +32,31 @@ run_file() {
   } > "$work/run.txt"
 }
 
-start_meter() {  # start_meter [uhid_meter options...]: waits until the node is there
+start_meter() {  # start_meter [uhid_meter options...]: waits until its ready file is there
   rm -f "$work/ready"
   "$meter" --run "$work/run.txt" --ready "$work/ready" "$@" &
   meter_pid=$!
   for _ in $(seq 100); do
-    [ -f "$work/ready" ] && ls /dev/hidraw* >/dev/null 2>&1 && return 0
+    [ -f "$work/ready" ] && return 0
     sleep 0.1
   done
   return 1
 }
-stop_meter() { kill "$meter_pid" 2>/dev/null; wait "$meter_pid" 2>/dev/null; sleep 0.3; }
+wait_node() {  # true once a hidraw node is there, within ten seconds
+  for _ in $(seq 100); do
+    ls /dev/hidraw* >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  return 1
+}
+stop_meter() {  # ends the meter and waits until its nodes are gone
+  kill "$meter_pid" 2>/dev/null
+  wait "$meter_pid" 2>/dev/null
+  for _ in $(seq 100); do
+    ls /dev/hidraw* >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+}
 
 rows() {  # the rows of savedata in DIR, one line each
   sqlite3 "$1/kelvatrix.db" "SELECT recno, times, voltage, unitv, register, unitr FROM savedata ORDER BY rowid"
@@ -74,64 +88,78 @@ batch() {  # batch DIR [options]: runs the program in DIR, output in DIR/out.txt
   (cd "$dir" && "$kelvatrix" --batch "$@" > out.txt 2>&1)
 }
 
-# 1. The readings of the run, stored exactly as the meter sent them.
-run_file
-start_meter || fail download "the meter's node did not appear"
-if batch "$work/download"; then
-  if [ "$(rows "$work/download")" = "$(expected_rows)" ] && [ "$(rows "$work/download" | wc -l)" = 24 ]; then
-    say "download: ok ($(grep -o 'download: .*' "$work/download/out.txt"))"
+# The meter's scenarios against one program, the Linux one or kelvatrix.exe, so that both
+# meet the same meter in the same ways:
+#   meter_scenarios NAME RUN AWAIT UNPLUGGED
+# NAME starts each line's name ("" or "windows "); RUN DIR [options] runs the program's
+# batch in DIR, its output in DIR/out.txt; AWAIT returns once the program can see a meter
+# just plugged in; UNPLUGGED is how its output says the meter went (an extended regex).
+meter_scenarios() {
+  local name=$1 run=$2 await=$3 unplugged=$4
+  local dir=$work/${name// /-}
+  # 1. The readings of the run, stored exactly as the meter sent them.
+  run_file
+  if ! start_meter || ! $await; then
+    fail "${name}download" "the meter did not appear"
+  elif $run "${dir}download"; then
+    if [ "$(rows "${dir}download")" = "$(expected_rows)" ] && [ "$(rows "${dir}download" | wc -l)" = 24 ]; then
+      say "${name}download: ok ($(grep -o 'download: .*' "${dir}download/out.txt"))"
+    else
+      fail "${name}download" "the rows differ from the run's: $(diff <(rows "${dir}download") <(expected_rows) | head -3 | tr '\n' ' ')"
+    fi
   else
-    fail download "the rows differ from the run's: $(diff <(rows "$work/download") <(expected_rows) | head -3 | tr '\n' ' ')"
+    fail "${name}download" "$(tr '\n' ' ' < "${dir}download/out.txt")"
   fi
-else
-  fail download "$(tr '\n' ' ' < "$work/download/out.txt")"
-fi
-stop_meter
+  stop_meter
 
-# 2. Pulled out after the third fetch: the rows so far stay, and the batch says so.
-run_file "@unplug-after 3"
-start_meter
-batch "$work/unplug"
-if grep -q 'the meter was disconnected after 6 readings (kept in savedata)' "$work/unplug/out.txt" && [ "$(rows "$work/unplug" | wc -l)" = 6 ]; then
-  say "unplug: ok"
-else
-  fail unplug "$(tr '\n' ' ' < "$work/unplug/out.txt")"
-fi
+  # 2. Pulled out after the third fetch: the rows so far stay, and the batch says so.
+  run_file "@unplug-after 3"
+  start_meter && $await || fail "${name}unplug" "the meter did not appear"
+  $run "${dir}unplug"
+  if grep -Eq "$unplugged after 6 readings \(kept in savedata\)" "${dir}unplug/out.txt" &&
+     [ "$(rows "${dir}unplug" | wc -l)" = 6 ]; then
+    say "${name}unplug: ok ($(grep -Eo "$unplugged after 6" "${dir}unplug/out.txt"))"
+  else
+    fail "${name}unplug" "$(tr '\n' ' ' < "${dir}unplug/out.txt")"
+  fi
+  stop_meter
 
-# 3. Plugged in again: a second download works.
-sleep 0.5
-stop_meter
-run_file "@unplug-after 2" "@replug-after 400"
-start_meter
-batch "$work/replug-first"
-# Gone when the download gave up, or back already: either is said.
-if ! grep -Eq '(was disconnected|stopped answering) after 4 readings \(kept in savedata\)' "$work/replug-first/out.txt" ||
-   [ "$(rows "$work/replug-first" | wc -l)" != 4 ]; then
-  fail replug "the first download: $(tr '\n' ' ' < "$work/replug-first/out.txt")"
-fi
-# The meter comes back 400 ms after it left: the second download waits for its node.
-for _ in $(seq 100); do ls /dev/hidraw* >/dev/null 2>&1 && break; sleep 0.1; done
-if batch "$work/replug-second" && grep -q 'download: 24 readings stored' "$work/replug-second/out.txt" &&
-   [ "$(rows "$work/replug-second")" = "$(expected_rows)" ]; then
-  say "replug: ok"
-else
-  fail replug "$(tr '\n' ' ' < "$work/replug-second/out.txt")"
-fi
-stop_meter
+  # 3. Plugged in again: a second download works.
+  run_file "@unplug-after 2" "@replug-after 400"
+  start_meter && $await || fail "${name}replug" "the meter did not appear"
+  $run "${dir}replug-first"
+  # Gone when the download gave up, or back already: either is said.
+  if ! grep -Eq '(was disconnected|stopped answering) after 4 readings \(kept in savedata\)' "${dir}replug-first/out.txt" ||
+     [ "$(rows "${dir}replug-first" | wc -l)" != 4 ]; then
+    fail "${name}replug" "the first download: $(tr '\n' ' ' < "${dir}replug-first/out.txt")"
+  fi
+  # The meter comes back 400 ms after it left: the second download waits for it.
+  if ! $await; then
+    fail "${name}replug" "the meter did not come back"
+  elif $run "${dir}replug-second" && grep -q 'download: 24 readings stored' "${dir}replug-second/out.txt" &&
+     [ "$(rows "${dir}replug-second")" = "$(expected_rows)" ]; then
+    say "${name}replug: ok"
+  else
+    fail "${name}replug" "$(tr '\n' ' ' < "${dir}replug-second/out.txt")"
+  fi
+  stop_meter
 
-# 4. Another HID device beside the meter gets no output report.
-run_file
-start_meter --other "$work/other-count"
-if batch "$work/other" && [ "$(cat "$work/other-count")" = 0 ]; then
-  say "other device: ok (it received no report)"
-else
-  fail "other device" "$(cat "$work/other-count" 2>/dev/null) reports; $(tr '\n' ' ' < "$work/other/out.txt")"
-fi
-stop_meter
+  # 4. Another HID device beside the meter gets no output report.
+  run_file
+  start_meter --other "${dir}other-count" && $await || fail "${name}other device" "the meter did not appear"
+  if $run "${dir}other" && [ "$(cat "${dir}other-count")" = 0 ]; then
+    say "${name}other device: ok (it received no report)"
+  else
+    fail "${name}other device" "$(cat "${dir}other-count" 2>/dev/null) reports; $(tr '\n' ' ' < "${dir}other/out.txt")"
+  fi
+  stop_meter
+}
+
+meter_scenarios "" batch wait_node 'the meter was disconnected'
 
 # 5. A node the user may not open: found, named, and the udev rule pointed at.
 run_file
-start_meter
+start_meter && wait_node || fail "no access" "the meter did not appear"
 chmod 600 /dev/hidraw*
 mkdir -p "$work/locked"
 chown nobody "$work/locked"
@@ -168,7 +196,7 @@ if [ -x "$udevd" ]; then
   cp "$source_dir/data/70-kelvatrix-meter.rules" /run/udev/rules.d/
   "$udevd" --daemon >/dev/null 2>&1
   udevadm trigger --subsystem-match=hidraw >/dev/null 2>&1
-  start_meter
+  start_meter && wait_node || fail "udev rule" "the meter did not appear"
   udevadm settle --timeout=20
   node=$(ls /dev/hidraw* | head -1)
   tags=$(udevadm info --query=property --name="$node" | grep -E '^(CURRENT_)?TAGS=' | tr '\n' ' ')

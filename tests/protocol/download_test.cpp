@@ -548,29 +548,27 @@ TEST(MeterExchange, PacedWaitProcessesAtLeastOnceAndReturnsJustPastItsTime) {
 TEST(MeterExchange, PacedWaitPassesOverTheMessagesOncePerSleep) {
   const struct {
     const char* what;
-    std::int64_t earlyWake;  // microseconds a wake comes before the deadline, on the first sleep
+    std::vector<std::int64_t> wakes;  // the fake clock at the end of each sleep, in microseconds
     int passes;
-    int sleeps;
   } cases[] = {
-      {"sleeps to its end", 0, 1, 1},
-      {"woken halfway by a message", 2'500, 2, 2},
+      {"sleeps to its end", {5'001}, 1},
+      {"woken halfway by a message", {2'500, 5'001}, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    // The sleeps end where the case says, whatever the real clock does meanwhile (an
+    // emulated machine is slow enough to notice).
     ScriptedLoop loop;
-    loop.sleepsToDeadline = true;
-    const std::int64_t early = c.earlyWake;
-    loop.onWait = [early](int wait) {
-      if (wait == 1) fakeMicroseconds -= early;
+    loop.onWait = [&](int wait) {
+      fakeMicroseconds = c.wakes.at(static_cast<std::size_t>(wait - 1));
     };
     FormMessages messages;
     MeterExchange exchange(loop, messages, &FakeTicks);
     fakeMicroseconds = 0;
     exchange.PacedWait(5);
     EXPECT_EQ(loop.passes, c.passes);
-    EXPECT_EQ(loop.waits, c.sleeps);
-    EXPECT_GT(fakeMicroseconds, 5'000);
-    EXPECT_LE(fakeMicroseconds, 5'000 + 1'000);
+    EXPECT_EQ(loop.waits, static_cast<int>(c.wakes.size()));
+    EXPECT_EQ(fakeMicroseconds, 5'001);
   }
 }
 

@@ -1,0 +1,37 @@
+#pragma once
+// A download made into test records: each run the meter recorded (a run starts where its
+// time starts again at 1 s) becomes a record with its readings in V, M ohm and s, its
+// figures, its R(60 s) corrected to the asset's base temperature and its verdict, under
+// the conditions the operator gave. Standard library only.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "export/insulation_indices.h"
+#include "platform/local_time.h"
+#include "store/test_record.h"
+
+namespace kelvatrix {
+
+// What the operator says of a run: its asset (by tag; empty: none yet) and its conditions.
+struct RunConditions {
+  std::string assetTag;
+  std::optional<double> windingC;
+  std::optional<double> humidityPercent;
+  std::string operatorName;
+  std::string notes;
+};
+
+// The runs in `rows` (savedata's, in order), each a record under `asset` (nothing: none).
+std::vector<TestRun> RecordsOfDownload(const std::vector<RunRow>& rows, const std::optional<Asset>& asset,
+                                       const RunConditions& conditions, const LocalTime& when, const std::string& host);
+
+// A record's figures, correction and verdict made again from its readings, its asset and
+// its conditions (after any of them changed).
+void AssessRun(TestRun& run, const std::optional<Asset>& asset);
+
+// A record's readings as savedata's rows, for the figures' computation.
+std::vector<RunRow> RowsOfRun(const TestRun& run);
+
+}  // namespace kelvatrix

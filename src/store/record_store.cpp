@@ -1,0 +1,272 @@
+#include "store/record_store.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "platform/database_error.h"
+#include "store/record_tables.h"
+
+namespace kelvatrix {
+namespace {
+
+OdbcText Number(std::optional<double> value) {
+  if (!value) return std::nullopt;
+  char text[32];
+  const auto [end, error] = std::to_chars(text, text + sizeof text, *value);
+  return std::string(text, error == std::errc() ? end : text);
+}
+
+OdbcText Integer(std::optional<std::int64_t> value) {
+  if (!value) return std::nullopt;
+  return std::to_string(*value);
+}
+
+std::optional<double> NumberOf(const OdbcText& text) {
+  if (!text || text->empty()) return std::nullopt;
+  double value = 0;
+  const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
+  if (error != std::errc()) throw DatabaseError("'" + *text + "' in the records is not a number");
+  return value;
+}
+
+std::int64_t IntegerOf(const OdbcText& text) {
+  const std::optional<double> value = NumberOf(text);
+  return value ? static_cast<std::int64_t>(*value) : 0;
+}
+
+std::string TextOf(const OdbcText& text) { return text.value_or(std::string()); }
+
+// A time as the drivers give it back ("2026-12-13 08:15:00", "... 08:15:00.000"): to the second.
+std::string TimeOf(const OdbcText& text) { return TextOf(text).substr(0, 19); }
+
+std::vector<OdbcText> AssetValues(const Asset& asset) {
+  const AssetRating& r = asset.rating;
+  return {asset.tag, asset.description, asset.location, KindName(r.kind), Number(r.ratedKv), ClassName(r.insulation),
+          FormName(r.winding), EraName(r.era), Number(r.baseTemperatureC), Number(r.own.minResistanceMegaOhm),
+          Number(r.own.minPolarisationIndex), Number(r.own.minAbsorptionRatio)};
+}
+
+Asset AssetOf(const std::vector<OdbcText>& row) {
+  Asset asset;
+  asset.id = IntegerOf(row[0]);
+  asset.tag = TextOf(row[1]);
+  asset.description = TextOf(row[2]);
+  asset.location = TextOf(row[3]);
+  AssetRating& r = asset.rating;
+  r.kind = KindNamed(TextOf(row[4])).value_or(AssetKind::Other);
+  r.ratedKv = NumberOf(row[5]);
+  r.insulation = ClassNamed(TextOf(row[6])).value_or(InsulationClass::NotKnown);
+  r.winding = FormNamed(TextOf(row[7])).value_or(WindingForm::NotKnown);
+  r.era = EraNamed(TextOf(row[8])).value_or(WindingEra::NotKnown);
+  r.baseTemperatureC = NumberOf(row[9]).value_or(40);
+  r.own.minResistanceMegaOhm = NumberOf(row[10]);
+  r.own.minPolarisationIndex = NumberOf(row[11]);
+  r.own.minAbsorptionRatio = NumberOf(row[12]);
+  return asset;
+}
+
+std::vector<OdbcText> RunValues(const TestRun& run) {
+  return {Integer(run.assetId), run.takenAt, Integer(run.utcOffsetMinutes), run.operatorName, Number(run.windingC),
+          Number(run.humidityPercent), run.notes, run.host, Number(run.testVolts), Integer(run.durationSeconds),
+          Number(run.r15), Number(run.r30), Number(run.r60), Number(run.r600), Number(run.dar), Number(run.pi),
+          Number(run.r60Corrected), Number(run.baseC), Number(run.correctionFactor), run.correctionMethod,
+          run.verdict, run.verdictText};
+}
+
+TestRun RunOf(const std::vector<OdbcText>& row) {
+  TestRun run;
+  run.id = IntegerOf(row[0]);
+  if (row[1]) run.assetId = IntegerOf(row[1]);
+  run.takenAt = TimeOf(row[2]);
+  run.utcOffsetMinutes = static_cast<int>(IntegerOf(row[3]));
+  run.operatorName = TextOf(row[4]);
+  run.windingC = NumberOf(row[5]);
+  run.humidityPercent = NumberOf(row[6]);
+  run.notes = TextOf(row[7]);
+  run.host = TextOf(row[8]);
+  run.testVolts = NumberOf(row[9]);
+  run.durationSeconds = static_cast<int>(IntegerOf(row[10]));
+  run.r15 = NumberOf(row[11]);
+  run.r30 = NumberOf(row[12]);
+  run.r60 = NumberOf(row[13]);
+  run.r600 = NumberOf(row[14]);
+  run.dar = NumberOf(row[15]);
+  run.pi = NumberOf(row[16]);
+  run.r60Corrected = NumberOf(row[17]);
+  run.baseC = NumberOf(row[18]).value_or(40);
+  run.correctionFactor = NumberOf(row[19]);
+  run.correctionMethod = TextOf(row[20]);
+  run.verdict = TextOf(row[21]);
+  run.verdictText = TextOf(row[22]);
+  return run;
+}
+
+}  // namespace
+
+RecordStore::RecordStore(const std::string& connectionString, std::optional<DatabaseDialect> dialect)
+    : connection_(connectionString), dialect_(dialect ? *dialect : DialectFor(connection_.DbmsName())) {
+  const auto tablesThere = [&] {
+    try {
+      OdbcStatement probe(connection_, ProbeRecordTables(dialect_));
+      probe.Execute();
+      probe.Close();
+      return true;
+    } catch (const DatabaseError&) {
+      return false;
+    }
+  };
+  if (dialect_.createIfNotExists || !tablesThere()) {
+    try {
+      for (const std::string& create : CreateRecordTables(dialect_)) connection_.Execute(create);
+    } catch (const DatabaseError&) {
+      // Another program made them at the same moment: what counts is that they are there.
+      if (!tablesThere()) throw;
+    }
+  }
+}
+
+RecordStore::~RecordStore() = default;
+
+std::int64_t RecordStore::NewId(OdbcStatement& insert) {
+  if (dialect_.insertReturnsId) {
+    const auto row = insert.Fetch();
+    insert.Close();
+    if (!row || row->empty()) throw DatabaseError("the database gave no id for the new row");
+    return IntegerOf((*row)[0]);
+  }
+  OdbcStatement identity(connection_, dialect_.InsertedIdentity());
+  identity.Execute();
+  const auto row = identity.Fetch();
+  identity.Close();
+  if (!row || row->empty() || !(*row)[0]) throw DatabaseError("the database gave no id for the new row");
+  return IntegerOf((*row)[0]);
+}
+
+std::int64_t RecordStore::AddAsset(const Asset& asset) {
+  if (asset.tag.empty()) throw DatabaseError("An asset needs a tag");
+  if (AssetByTag(asset.tag)) throw DatabaseError("An asset tagged \"" + asset.tag + "\" is there already");
+  const SqlStatement insert = InsertRecordRows(dialect_, "asset", AssetColumns(), 1);
+  OdbcTransaction transaction(connection_);
+  OdbcStatement statement(connection_, insert.text, insert.parameters);
+  statement.Execute(AssetValues(asset));
+  const std::int64_t id = NewId(statement);
+  transaction.Commit();
+  return id;
+}
+
+void RecordStore::UpdateAsset(const Asset& asset) {
+  std::string set;
+  std::vector<OdbcType> types;
+  for (const RecordColumn& column : AssetColumns()) {
+    if (column.type == RecordColumn::Type::Id) continue;
+    set += (set.empty() ? "" : ", ") + QuotedField(dialect_, column.name) + " = ?";
+  }
+  types = InsertRecordRows(dialect_, "asset", AssetColumns(), 1).parameters;
+  types.push_back(OdbcType::Integer);
+  OdbcStatement update(connection_, "UPDATE asset SET " + set + " WHERE " + QuotedField(dialect_, "id") + " = ?", types);
+  std::vector<OdbcText> values = AssetValues(asset);
+  values.push_back(Integer(asset.id));
+  update.Execute(values);
+  if (update.RowsChanged() == 0) throw DatabaseError("The asset \"" + asset.tag + "\" is no longer in the records");
+}
+
+std::optional<Asset> RecordStore::AssetWhere(const char* column, const OdbcText& value, OdbcType type) {
+  OdbcStatement query(connection_,
+                      "SELECT " + ColumnList(dialect_, AssetColumns(), true) + " FROM asset WHERE " +
+                          QuotedField(dialect_, column) + " = ?",
+                      {type});
+  query.Execute({value});
+  auto row = query.Fetch();
+  query.Close();
+  if (!row) return std::nullopt;
+  return AssetOf(*row);
+}
+
+std::optional<Asset> RecordStore::AssetByTag(const std::string& tag) { return AssetWhere("tag", tag, OdbcType::Text); }
+
+std::optional<Asset> RecordStore::AssetById(std::int64_t id) { return AssetWhere("id", Integer(id), OdbcType::Integer); }
+
+std::vector<Asset> RecordStore::Assets() {
+  OdbcStatement query(connection_, "SELECT " + ColumnList(dialect_, AssetColumns(), true) + " FROM asset ORDER BY " +
+                                       QuotedField(dialect_, "tag"));
+  query.Execute();
+  std::vector<Asset> assets;
+  while (auto row = query.Fetch()) assets.push_back(AssetOf(*row));
+  return assets;
+}
+
+OdbcStatement& RecordStore::ReadingInsert(int rows) {
+  const bool full = rows == dialect_.rowsPerInsert;
+  std::unique_ptr<OdbcStatement>& statement = full ? insertReadings_ : insertRest_;
+  if (!statement || (!full && restRows_ != rows)) {
+    const SqlStatement insert = InsertRecordRows(dialect_, "testreading", ReadingColumns(), rows);
+    // Not RETURNING: a reading has no id of its own.
+    std::string text = insert.text;
+    if (dialect_.insertReturnsId) text.erase(text.rfind(" RETURNING "));
+    statement = std::make_unique<OdbcStatement>(connection_, text, insert.parameters);
+    if (!full) restRows_ = rows;
+  }
+  return *statement;
+}
+
+std::int64_t RecordStore::KeepRun(const TestRun& run) {
+  if (!insertRun_) {
+    const SqlStatement insert = InsertRecordRows(dialect_, "testrun", RunColumns(), 1);
+    insertRun_ = std::make_unique<OdbcStatement>(connection_, insert.text, insert.parameters);
+  }
+  OdbcTransaction transaction(connection_);
+  insertRun_->Execute(RunValues(run));
+  const std::int64_t id = NewId(*insertRun_);
+  const int perInsert = std::max(1, dialect_.rowsPerInsert);
+  std::vector<OdbcText> values;
+  for (std::size_t first = 0; first < run.readings.size(); first += static_cast<std::size_t>(perInsert)) {
+    const std::size_t count = std::min(run.readings.size() - first, static_cast<std::size_t>(perInsert));
+    values.clear();
+    for (std::size_t i = first; i < first + count; ++i) {
+      const RecordedReading& reading = run.readings[i];
+      values.insert(values.end(), {Integer(id), Integer(static_cast<std::int64_t>(i + 1)), Integer(reading.seconds),
+                                   Number(reading.volts), Number(reading.megaOhm), Integer(reading.megaOhm ? 0 : 1)});
+    }
+    ReadingInsert(static_cast<int>(count)).Execute(values);
+  }
+  transaction.Commit();
+  return id;
+}
+
+std::optional<TestRun> RecordStore::Run(std::int64_t id) {
+  OdbcStatement query(connection_,
+                      "SELECT " + ColumnList(dialect_, RunColumns(), true) + " FROM testrun WHERE " +
+                          QuotedField(dialect_, "id") + " = ?",
+                      {OdbcType::Integer});
+  query.Execute({Integer(id)});
+  auto row = query.Fetch();
+  query.Close();
+  if (!row) return std::nullopt;
+  TestRun run = RunOf(*row);
+  OdbcStatement readings(connection_,
+                         "SELECT " + QuotedField(dialect_, "time_s") + ", " + QuotedField(dialect_, "voltage_v") + ", " +
+                             QuotedField(dialect_, "resistance_mohm") + " FROM testreading WHERE " +
+                             QuotedField(dialect_, "run_id") + " = ? ORDER BY " + QuotedField(dialect_, "seq"),
+                         {OdbcType::Integer});
+  readings.Execute({Integer(id)});
+  while (auto reading = readings.Fetch()) {
+    run.readings.push_back({static_cast<int>(IntegerOf((*reading)[0])), NumberOf((*reading)[1]).value_or(0),
+                            NumberOf((*reading)[2])});
+  }
+  return run;
+}
+
+std::vector<TestRun> RecordStore::RunsOf(std::optional<std::int64_t> assetId) {
+  const std::string asset = QuotedField(dialect_, "asset_id");
+  OdbcStatement query(connection_,
+                      "SELECT " + ColumnList(dialect_, RunColumns(), true) + " FROM testrun WHERE " + asset +
+                          (assetId ? " = ?" : " IS NULL") + " ORDER BY " + QuotedField(dialect_, "taken_at") + ", " +
+                          QuotedField(dialect_, "id"),
+                      {OdbcType::Integer});
+  query.Execute(assetId ? std::vector<OdbcText>{Integer(*assetId)} : std::vector<OdbcText>{});
+  std::vector<TestRun> runs;
+  while (auto row = query.Fetch()) runs.push_back(RunOf(*row));
+  return runs;
+}
+
+}  // namespace kelvatrix

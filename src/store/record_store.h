@@ -1,0 +1,61 @@
+#pragma once
+// The test records in an ODBC database: the program's own data source, or any the user
+// names (a PostgreSQL server a plant's benches share). The tables are made where they are
+// missing; a run is kept with its readings in one transaction, its statements prepared
+// once; ids come from the database, so programs keeping runs at once get distinct ones.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/odbc.h"
+#include "store/database_dialect.h"
+#include "store/test_record.h"
+
+namespace kelvatrix {
+
+class RecordStore {
+ public:
+  // Connects to `connectionString` ("DSN=kelvatrix") and makes the tables where they are
+  // missing. Raises DatabaseError. `dialect` overrides the one the driver's name gives.
+  explicit RecordStore(const std::string& connectionString, std::optional<DatabaseDialect> dialect = std::nullopt);
+  ~RecordStore();
+  RecordStore(const RecordStore&) = delete;
+  RecordStore& operator=(const RecordStore&) = delete;
+
+  const DatabaseDialect& Dialect() const { return dialect_; }
+
+  // Stores a new asset and returns its id; a tag that is there already is refused.
+  std::int64_t AddAsset(const Asset& asset);
+  // Changes the asset of `asset.id`.
+  void UpdateAsset(const Asset& asset);
+  std::optional<Asset> AssetByTag(const std::string& tag);
+  std::optional<Asset> AssetById(std::int64_t id);
+  // Every asset, by tag.
+  std::vector<Asset> Assets();
+
+  // Keeps `run` and its readings together, or nothing of them; returns its id.
+  std::int64_t KeepRun(const TestRun& run);
+  // A run with its readings.
+  std::optional<TestRun> Run(std::int64_t id);
+  // An asset's runs (none: the runs without an asset), oldest first, without readings.
+  std::vector<TestRun> RunsOf(std::optional<std::int64_t> assetId);
+
+ private:
+  std::int64_t NewId(OdbcStatement& insert);
+  std::optional<Asset> AssetWhere(const char* column, const OdbcText& value, OdbcType type);
+  OdbcStatement& ReadingInsert(int rows);
+
+  OdbcConnection connection_;
+  DatabaseDialect dialect_;
+  // Prepared once: a run's insert, and its readings' in chunks of the dialect's size and
+  // of the rest.
+  std::unique_ptr<OdbcStatement> insertRun_;
+  std::unique_ptr<OdbcStatement> insertReadings_;
+  std::unique_ptr<OdbcStatement> insertRest_;
+  int restRows_ = 0;
+};
+
+}  // namespace kelvatrix

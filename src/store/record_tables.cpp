@@ -1,0 +1,155 @@
+#include "store/record_tables.h"
+
+namespace kelvatrix {
+namespace {
+
+using Type = RecordColumn::Type;
+
+std::string TypeOf(const DatabaseDialect& dialect, const RecordColumn& column) {
+  switch (column.type) {
+    case Type::Id: return dialect.recordIdType;
+    case Type::Integer: return dialect.integerType;
+    case Type::Real: return dialect.realType;
+    case Type::Time: return dialect.timeType;
+    case Type::LongText: return dialect.longTextType;
+    case Type::Text: break;
+  }
+  return "VARCHAR(" + std::to_string(column.size) + ")";
+}
+
+OdbcType ParameterType(const RecordColumn& column) {
+  switch (column.type) {
+    case Type::Id:
+    case Type::Integer: return OdbcType::Integer;
+    case Type::Real: return OdbcType::Real;
+    case Type::Time: return OdbcType::Timestamp;
+    case Type::Text:
+    case Type::LongText: break;
+  }
+  return OdbcType::Text;
+}
+
+std::string Create(const DatabaseDialect& dialect, const std::string& table, const std::vector<RecordColumn>& columns,
+                   const std::string& extra) {
+  std::string list;
+  for (const RecordColumn& column : columns) {
+    if (!list.empty()) list += ", ";
+    list += QuotedField(dialect, column.name) + " " + TypeOf(dialect, column);
+  }
+  return std::string("CREATE TABLE ") + (dialect.createIfNotExists ? "IF NOT EXISTS " : "") + table + " (" + list +
+         extra + ")";
+}
+
+}  // namespace
+
+const std::vector<RecordColumn>& AssetColumns() {
+  static const std::vector<RecordColumn> columns = {
+      {"id", Type::Id},
+      {"tag", Type::Text, 64},
+      {"description", Type::Text, 255},
+      {"location", Type::Text, 255},
+      {"kind", Type::Text, 20},
+      {"rated_kv", Type::Real},
+      {"insulation_class", Type::Text, 1},
+      {"winding", Type::Text, 20},
+      {"era", Type::Text, 20},
+      {"base_temperature_c", Type::Real},
+      {"min_resistance_mohm", Type::Real},
+      {"min_pi", Type::Real},
+      {"min_dar", Type::Real},
+  };
+  return columns;
+}
+
+const std::vector<RecordColumn>& RunColumns() {
+  static const std::vector<RecordColumn> columns = {
+      {"id", Type::Id},
+      {"asset_id", Type::Integer},
+      {"taken_at", Type::Time},
+      {"utc_offset_min", Type::Integer},
+      {"operator", Type::Text, 100},
+      {"winding_c", Type::Real},
+      {"humidity_pct", Type::Real},
+      {"notes", Type::LongText},
+      {"host", Type::Text, 255},
+      {"test_voltage_v", Type::Real},
+      {"duration_s", Type::Integer},
+      {"r15_mohm", Type::Real},
+      {"r30_mohm", Type::Real},
+      {"r60_mohm", Type::Real},
+      {"r600_mohm", Type::Real},
+      {"dar", Type::Real},
+      {"pi", Type::Real},
+      {"r60_corrected_mohm", Type::Real},
+      {"base_temperature_c", Type::Real},
+      {"correction_factor", Type::Real},
+      {"correction_method", Type::Text, 255},
+      {"verdict", Type::Text, 20},
+      {"verdict_text", Type::LongText},
+  };
+  return columns;
+}
+
+const std::vector<RecordColumn>& ReadingColumns() {
+  static const std::vector<RecordColumn> columns = {
+      {"run_id", Type::Integer},        {"seq", Type::Integer},           {"time_s", Type::Integer},
+      {"voltage_v", Type::Real},        {"resistance_mohm", Type::Real},  {"over_range", Type::Integer},
+  };
+  return columns;
+}
+
+std::vector<std::string> CreateRecordTables(const DatabaseDialect& dialect) {
+  const std::string ifMissing = dialect.createIfNotExists ? "IF NOT EXISTS " : "";
+  return {
+      Create(dialect, "asset", AssetColumns(), ", UNIQUE (" + QuotedField(dialect, "tag") + ")"),
+      Create(dialect, "testrun", RunColumns(), ""),
+      Create(dialect, "testreading", ReadingColumns(),
+             ", PRIMARY KEY (" + QuotedField(dialect, "run_id") + ", " + QuotedField(dialect, "seq") + ")"),
+      // An asset's runs by time: its history and its trend.
+      "CREATE INDEX " + ifMissing + "testrun_asset ON testrun (" + QuotedField(dialect, "asset_id") + ", " +
+          QuotedField(dialect, "taken_at") + ")",
+  };
+}
+
+std::string ProbeRecordTables(const DatabaseDialect& dialect) {
+  return "SELECT a." + QuotedField(dialect, "id") + ", r." + QuotedField(dialect, "id") + ", g." +
+         QuotedField(dialect, "seq") + " FROM asset a, testrun r, testreading g WHERE 1 = 0";
+}
+
+std::string ColumnList(const DatabaseDialect& dialect, const std::vector<RecordColumn>& columns, bool withId) {
+  std::string list;
+  for (const RecordColumn& column : columns) {
+    if (column.type == Type::Id && !withId) continue;
+    if (!list.empty()) list += ", ";
+    list += QuotedField(dialect, column.name);
+  }
+  return list;
+}
+
+SqlStatement InsertRecordRows(const DatabaseDialect& dialect, const std::string& table,
+                              const std::vector<RecordColumn>& columns, int rows) {
+  std::string row;
+  std::vector<OdbcType> rowTypes;
+  for (const RecordColumn& column : columns) {
+    if (column.type == Type::Id) continue;
+    row += row.empty() ? "?" : ", ?";
+    rowTypes.push_back(ParameterType(column));
+  }
+  SqlStatement insert;
+  std::string values;
+  for (int i = 0; i < rows; ++i) {
+    values += (i ? ", (" : "(") + row + ")";
+    insert.parameters.insert(insert.parameters.end(), rowTypes.begin(), rowTypes.end());
+  }
+  const std::string names = ColumnList(dialect, columns, false);
+  if (dialect.insertAsQuery) {
+    insert.text = "WITH incoming (" + names + ") AS (VALUES " + values + ") INSERT INTO " + table + " (" + names +
+                  ") SELECT * FROM incoming";
+  } else {
+    insert.text = "INSERT INTO " + table + " (" + names + ") VALUES " + values;
+  }
+  if (dialect.insertReturnsId) insert.text += " RETURNING " + QuotedField(dialect, "id");
+  return insert;
+}
+
+}  // namespace kelvatrix

@@ -1,0 +1,37 @@
+#pragma once
+// The test records' tables, in any database the dialect knows: `asset` (one row an asset,
+// its tag unique), `testrun` (one row a run: when, conditions, figures, the correction
+// and the verdict) and `testreading` (one row a reading of a run, numbers in V, M ohm and
+// s). Their columns in order, and the statements made of them.
+
+#include <string>
+#include <vector>
+
+#include "store/database_dialect.h"
+
+namespace kelvatrix {
+
+struct RecordColumn {
+  const char* name;
+  enum class Type { Id, Integer, Real, Time, Text, LongText } type;
+  int size = 0;  // of a text
+};
+
+const std::vector<RecordColumn>& AssetColumns();    // "id" first
+const std::vector<RecordColumn>& RunColumns();      // "id" first
+const std::vector<RecordColumn>& ReadingColumns();  // "run_id", "seq", ...
+
+// Makes whichever of the tables and their index are missing (all of them, where the
+// database has no IF NOT EXISTS: after a probe found none).
+std::vector<std::string> CreateRecordTables(const DatabaseDialect& dialect);
+// Answers with no rows when the tables are there, fails otherwise.
+std::string ProbeRecordTables(const DatabaseDialect& dialect);
+
+// "a, b, c" quoted, from `columns` leaving out an "id" column first.
+std::string ColumnList(const DatabaseDialect& dialect, const std::vector<RecordColumn>& columns, bool withId);
+// An insert of `rows` rows of `columns` (but the id, which the database gives), each
+// value a parameter; with RETURNING id where the dialect has it.
+SqlStatement InsertRecordRows(const DatabaseDialect& dialect, const std::string& table,
+                              const std::vector<RecordColumn>& columns, int rows);
+
+}  // namespace kelvatrix

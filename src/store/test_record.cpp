@@ -1,0 +1,52 @@
+#include "store/test_record.h"
+
+#include <array>
+#include <utility>
+
+namespace kelvatrix {
+namespace {
+
+template <typename Enum, std::size_t N>
+std::optional<Enum> Named(const std::array<std::pair<Enum, const char*>, N>& names, const std::string& name) {
+  for (const auto& [value, text] : names) {
+    if (name == text) return value;
+  }
+  return std::nullopt;
+}
+
+template <typename Enum, std::size_t N>
+std::string NameOf(const std::array<std::pair<Enum, const char*>, N>& names, Enum value) {
+  for (const auto& [each, text] : names) {
+    if (each == value) return text;
+  }
+  return {};
+}
+
+constexpr std::array<std::pair<AssetKind, const char*>, 4> kKinds{{{AssetKind::RotatingMachine, "rotating machine"},
+                                                                    {AssetKind::Cable, "cable"},
+                                                                    {AssetKind::Transformer, "transformer"},
+                                                                    {AssetKind::Other, "other"}}};
+constexpr std::array<std::pair<InsulationClass, const char*>, 5> kClasses{{{InsulationClass::NotKnown, ""},
+                                                                            {InsulationClass::A, "A"},
+                                                                            {InsulationClass::B, "B"},
+                                                                            {InsulationClass::F, "F"},
+                                                                            {InsulationClass::H, "H"}}};
+constexpr std::array<std::pair<WindingForm, const char*>, 4> kForms{{{WindingForm::NotKnown, ""},
+                                                                     {WindingForm::FormWound, "form-wound"},
+                                                                     {WindingForm::RandomWound, "random-wound"},
+                                                                     {WindingForm::Field, "field"}}};
+constexpr std::array<std::pair<WindingEra, const char*>, 3> kEras{
+    {{WindingEra::NotKnown, ""}, {WindingEra::Before1970, "before 1970"}, {WindingEra::From1970, "1970 or later"}}};
+
+}  // namespace
+
+std::string KindName(AssetKind kind) { return NameOf(kKinds, kind); }
+std::string ClassName(InsulationClass insulation) { return NameOf(kClasses, insulation); }
+std::string FormName(WindingForm form) { return NameOf(kForms, form); }
+std::string EraName(WindingEra era) { return NameOf(kEras, era); }
+std::optional<AssetKind> KindNamed(const std::string& name) { return Named(kKinds, name); }
+std::optional<InsulationClass> ClassNamed(const std::string& name) { return Named(kClasses, name); }
+std::optional<WindingForm> FormNamed(const std::string& name) { return Named(kForms, name); }
+std::optional<WindingEra> EraNamed(const std::string& name) { return Named(kEras, name); }
+
+}  // namespace kelvatrix

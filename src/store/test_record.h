@@ -1,0 +1,83 @@
+#pragma once
+// A test record as it is kept: the asset (the equipment a plant tests, under its tag), and
+// each test run of it with its conditions, its figures, how its resistance was corrected,
+// its verdict and every reading. Numbers are numbers in one unit (V, M ohm, s, degC, %);
+// a figure that is not available is nothing. Standard library only.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kelvatrix {
+
+enum class AssetKind { RotatingMachine, Cable, Transformer, Other };
+enum class InsulationClass { NotKnown, A, B, F, H };
+enum class WindingForm { NotKnown, FormWound, RandomWound, Field };
+enum class WindingEra { NotKnown, Before1970, From1970 };
+
+// What a plant sets for an asset in place of the standard's limits.
+struct OwnLimits {
+  std::optional<double> minResistanceMegaOhm;  // at the asset's base temperature
+  std::optional<double> minPolarisationIndex;
+  std::optional<double> minAbsorptionRatio;
+};
+
+// What of an asset the judgement of its runs depends on.
+struct AssetRating {
+  AssetKind kind = AssetKind::RotatingMachine;
+  std::optional<double> ratedKv;
+  InsulationClass insulation = InsulationClass::NotKnown;
+  WindingForm winding = WindingForm::NotKnown;
+  WindingEra era = WindingEra::NotKnown;
+  double baseTemperatureC = 40;
+  OwnLimits own;
+};
+
+struct Asset {
+  std::int64_t id = 0;  // given by the database
+  std::string tag;      // the plant's own, unique
+  std::string description;
+  std::string location;
+  AssetRating rating;
+};
+
+struct RecordedReading {
+  int seconds = 0;
+  double volts = 0;
+  std::optional<double> megaOhm;  // nothing: over the meter's range
+};
+
+struct TestRun {
+  std::int64_t id = 0;                 // given by the database
+  std::optional<std::int64_t> assetId;  // nothing: not yet under an asset
+  std::string takenAt;                 // local time, "YYYY-MM-DD HH:MM:SS"
+  int utcOffsetMinutes = 0;            // of that local time
+  std::string operatorName;
+  std::optional<double> windingC;
+  std::optional<double> humidityPercent;
+  std::string notes;
+  std::string host;  // the computer it was taken on
+  std::optional<double> testVolts;
+  int durationSeconds = 0;
+  std::optional<double> r15, r30, r60, r600, dar, pi;  // M ohm; ratios
+  std::optional<double> r60Corrected;                   // at baseC
+  double baseC = 40;
+  std::optional<double> correctionFactor;
+  std::string correctionMethod;
+  std::string verdict;      // "Pass", "Fail", "Not assessed"
+  std::string verdictText;  // with the failed limits, or why not assessed
+  std::vector<RecordedReading> readings;
+};
+
+// Names kept in the tables for the enumerations ("rotating machine", "F", "form-wound").
+std::string KindName(AssetKind kind);
+std::string ClassName(InsulationClass insulation);
+std::string FormName(WindingForm form);
+std::string EraName(WindingEra era);
+std::optional<AssetKind> KindNamed(const std::string& name);
+std::optional<InsulationClass> ClassNamed(const std::string& name);
+std::optional<WindingForm> FormNamed(const std::string& name);
+std::optional<WindingEra> EraNamed(const std::string& name);
+
+}  // namespace kelvatrix

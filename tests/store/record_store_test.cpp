@@ -1,0 +1,256 @@
+// The test records against every database the program keeps them in: SQLite (the
+// program's own data source), PostgreSQL (a server the tests start, as a plant's), and the
+// Access dialect's statements run by SQLite (one row an insert, no IF NOT EXISTS). One
+// table of cases, each backend. PostgreSQL's run in a test program of their own
+// (KELVATRIX_RECORDS_ON_POSTGRES): a connection to it fills unixODBC's cache of odbc.ini,
+// which then hands the next test the previous test's data source.
+#include "store/record_store.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <set>
+#include <thread>
+
+#include "odbc_test_source.h"
+#include "platform/database_error.h"
+#ifdef KELVATRIX_RECORDS_ON_POSTGRES
+#include "postgres_test_server.h"
+#endif
+
+namespace kelvatrix {
+namespace {
+
+struct Backend {
+  const char* name;
+  // The connection string of a new, empty records database, and the dialect to force.
+  std::function<std::string()> database;
+  std::optional<DatabaseDialect> dialect;
+  // What another client reads of a kept run's numbers and time: their stored types.
+  const char* typeQuery;
+  const char* types;
+};
+
+const Backend kSqlite{"SQLite", [] { return std::string("DSN=kelvatrix"); }, std::nullopt,
+                      "SELECT typeof(r60_mohm), typeof(duration_s), typeof(taken_at) FROM testrun", "real|integer|text"};
+const Backend kAccessOnSqlite{"AccessOnSQLite", [] { return std::string("DSN=kelvatrix"); }, AccessDialectOnSQLite(),
+                              "SELECT typeof(r60_mohm), typeof(duration_s), typeof(taken_at) FROM testrun",
+                              "real|integer|text"};
+#ifdef KELVATRIX_RECORDS_ON_POSTGRES
+const Backend kPostgres{"PostgreSQL", [] { return test::FreshPostgresDatabase(); }, std::nullopt,
+                        "SELECT pg_typeof(r60_mohm), pg_typeof(duration_s), pg_typeof(taken_at) FROM testrun",
+                        "double precision|bigint|timestamp without time zone"};
+#endif
+
+class RecordStoreTest : public ::testing::TestWithParam<Backend> {
+ protected:
+  void SetUp() override { connection_ = GetParam().database(); }
+  std::unique_ptr<RecordStore> Open() { return std::make_unique<RecordStore>(connection_, GetParam().dialect); }
+  std::vector<std::vector<OdbcText>> Query(const std::string& sql) {
+    OdbcConnection other(connection_);
+    OdbcStatement statement(other, sql);
+    statement.Execute();
+    std::vector<std::vector<OdbcText>> rows;
+    while (auto row = statement.Fetch()) rows.push_back(*row);
+    return rows;
+  }
+
+  test::OdbcTestSource source_;  // the SQLite data source, for the SQLite backends
+  std::string connection_;
+};
+
+Asset Motor(const std::string& tag) {
+  Asset asset;
+  asset.tag = tag;
+  asset.description = "Kühlwasserpumpe 3, Мотор";
+  asset.location = "Halle B";
+  asset.rating.ratedKv = 6.6;
+  asset.rating.insulation = InsulationClass::F;
+  asset.rating.winding = WindingForm::FormWound;
+  asset.rating.era = WindingEra::From1970;
+  asset.rating.own.minPolarisationIndex = 2.5;
+  return asset;
+}
+
+TestRun TenMinutes(std::optional<std::int64_t> asset, const std::string& when) {
+  TestRun run;
+  run.assetId = asset;
+  run.takenAt = when;
+  run.utcOffsetMinutes = 60;
+  run.operatorName = "Jürgen Ø";
+  run.windingC = -5.5;
+  run.humidityPercent = 62;
+  run.notes = "after the rewind; \"quoted\" and 'single' ✓";
+  run.host = "bench-2";
+  run.testVolts = 5000;
+  run.durationSeconds = 600;
+  run.r15 = 3050;
+  run.r30 = 6010;
+  run.r60 = 11200;
+  run.r600 = 38600;
+  run.dar = 11200.0 / 6010;
+  run.pi = 38600.0 / 11200;
+  run.r60Corrected = 11200 * 0.0441941738;
+  run.baseC = 40;
+  run.correctionFactor = 0.0441941738;
+  run.correctionMethod = "IEEE 43-2013: R x 0.5^((40 - -5.5) / 10)";
+  run.verdict = "Pass";
+  run.verdictText = "Pass";
+  for (int t = 1; t <= 600; ++t)
+    run.readings.push_back({t, t < 10 ? 500.0 * t : 5000.0,
+                            t % 97 == 0 ? std::nullopt : std::optional<double>(t * 64.333333333333)});
+  return run;
+}
+
+// The same number, or both none. The SQLite driver stores a double whole but reads it
+// back through its text of 15 significant digits.
+bool Same(std::optional<double> read, std::optional<double> kept) {
+  if (!read || !kept) return !read && !kept;
+  return std::abs(*read - *kept) <= 1e-14 * std::abs(*kept);
+}
+
+TEST_P(RecordStoreTest, AKeptRunComesBackWithEveryFigureAndReading) {
+  auto store = Open();
+  const std::int64_t asset = store->AddAsset(Motor("M-101"));
+  const TestRun kept = TenMinutes(asset, "2026-12-13 08:15:42");
+  const std::int64_t id = store->KeepRun(kept);
+
+  const std::optional<TestRun> run = Open()->Run(id);  // another program's connection
+  ASSERT_TRUE(run);
+  EXPECT_EQ(run->id, id);
+  EXPECT_EQ(run->assetId, asset);
+  EXPECT_EQ(run->takenAt, kept.takenAt);
+  EXPECT_EQ(run->utcOffsetMinutes, 60);
+  EXPECT_EQ(run->operatorName, kept.operatorName);
+  EXPECT_EQ(run->windingC, -5.5);
+  EXPECT_EQ(run->humidityPercent, 62);
+  EXPECT_EQ(run->notes, kept.notes);
+  EXPECT_EQ(run->host, "bench-2");
+  EXPECT_EQ(run->durationSeconds, 600);
+  EXPECT_EQ(run->r15, 3050);
+  EXPECT_TRUE(Same(run->dar, kept.dar));
+  EXPECT_TRUE(Same(run->pi, kept.pi));
+  EXPECT_TRUE(Same(run->r60Corrected, kept.r60Corrected));
+  EXPECT_EQ(run->correctionMethod, kept.correctionMethod);
+  EXPECT_EQ(run->verdict, "Pass");
+  ASSERT_EQ(run->readings.size(), 600u);
+  for (std::size_t i = 0; i < 600; ++i) {
+    EXPECT_EQ(run->readings[i].seconds, kept.readings[i].seconds);
+    EXPECT_EQ(run->readings[i].volts, kept.readings[i].volts);
+    EXPECT_TRUE(Same(run->readings[i].megaOhm, kept.readings[i].megaOhm)) << "reading " << i + 1;
+  }
+
+  const std::optional<Asset> motor = store->AssetByTag("M-101");
+  ASSERT_TRUE(motor);
+  EXPECT_EQ(motor->id, asset);
+  EXPECT_EQ(motor->description, "Kühlwasserpumpe 3, Мотор");
+  EXPECT_EQ(motor->rating.ratedKv, 6.6);
+  EXPECT_EQ(motor->rating.insulation, InsulationClass::F);
+  EXPECT_EQ(motor->rating.winding, WindingForm::FormWound);
+  EXPECT_EQ(motor->rating.era, WindingEra::From1970);
+  EXPECT_EQ(motor->rating.own.minPolarisationIndex, 2.5);
+  EXPECT_FALSE(motor->rating.own.minResistanceMegaOhm);
+
+  const auto types = Query(GetParam().typeQuery);
+  ASSERT_EQ(types.size(), 1u);
+  EXPECT_EQ(*types[0][0] + "|" + *types[0][1] + "|" + *types[0][2], GetParam().types);
+}
+
+TEST_P(RecordStoreTest, RunsAreListedPerAssetByTimeAndTagsAreUnique) {
+  auto store = Open();
+  const std::int64_t pump = store->AddAsset(Motor("P-7"));
+  const std::int64_t fan = store->AddAsset(Motor("F-2"));
+  EXPECT_NE(pump, fan);
+  try {
+    store->AddAsset(Motor("P-7"));
+    FAIL() << "a tag was taken twice";
+  } catch (const DatabaseError& error) {
+    EXPECT_STREQ(error.what(), "An asset tagged \"P-7\" is there already");
+  }
+  TestRun later = TenMinutes(pump, "2026-06-01 10:00:00");
+  later.readings.resize(3);
+  TestRun earlier = later;
+  earlier.takenAt = "2025-06-01 10:00:00";
+  TestRun loose = later;
+  loose.assetId.reset();
+  const std::int64_t a = store->KeepRun(later);
+  const std::int64_t b = store->KeepRun(earlier);
+  const std::int64_t c = store->KeepRun(loose);
+  EXPECT_EQ(std::set<std::int64_t>({a, b, c}).size(), 3u);
+  const auto runs = store->RunsOf(pump);
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0].id, b);
+  EXPECT_EQ(runs[1].id, a);
+  EXPECT_TRUE(runs[0].readings.empty()) << "a list of runs does not carry their readings";
+  EXPECT_TRUE(store->RunsOf(fan).empty());
+  ASSERT_EQ(store->RunsOf(std::nullopt).size(), 1u);
+  EXPECT_EQ(store->RunsOf(std::nullopt)[0].id, c);
+  const auto assets = store->Assets();
+  ASSERT_EQ(assets.size(), 2u);
+  EXPECT_EQ(assets[0].tag, "F-2");
+
+  Asset changed = *store->AssetByTag("F-2");
+  changed.rating.kind = AssetKind::Cable;
+  changed.rating.baseTemperatureC = 20;
+  changed.location = "Feeder 4";
+  store->UpdateAsset(changed);
+  const Asset cable = *store->AssetById(fan);
+  EXPECT_EQ(cable.rating.kind, AssetKind::Cable);
+  EXPECT_EQ(cable.rating.baseTemperatureC, 20);
+  EXPECT_EQ(cable.location, "Feeder 4");
+}
+
+// A run whose readings cannot be stored is not kept at all: no run without its readings.
+TEST_P(RecordStoreTest, ARunIsKeptWholeOrNotAtAll) {
+  auto store = Open();
+  Query("DROP TABLE testreading");
+  EXPECT_THROW(store->KeepRun(TenMinutes(std::nullopt, "2026-12-13 08:15:42")), DatabaseError);
+  EXPECT_EQ(*Query("SELECT COUNT(*) FROM testrun")[0][0], "0");
+}
+
+std::vector<Backend> Backends() {
+#ifdef KELVATRIX_RECORDS_ON_POSTGRES
+  return {kPostgres};
+#else
+  return {kSqlite, kAccessOnSqlite};
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, RecordStoreTest, ::testing::ValuesIn(Backends()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+#ifdef KELVATRIX_RECORDS_ON_POSTGRES
+// Benches of a plant keeping runs into one server at once: every run and every reading is
+// there, and no two runs share an id.
+TEST(RecordStoreOnPostgres, ProgramsKeepingRunsAtOnceLoseNothing) {
+  const std::string database = test::FreshPostgresDatabase();
+  RecordStore(database).AddAsset(Motor("M-1"));
+  constexpr int kPrograms = 4;
+  constexpr int kRuns = 5;
+  std::vector<std::vector<std::int64_t>> ids(kPrograms);
+  std::vector<std::thread> programs;
+  for (int p = 0; p < kPrograms; ++p) {
+    programs.emplace_back([&, p] {
+      RecordStore store(database);
+      const std::int64_t asset = store.AssetByTag("M-1")->id;
+      for (int r = 0; r < kRuns; ++r) ids[p].push_back(store.KeepRun(TenMinutes(asset, "2026-12-13 08:15:42")));
+    });
+  }
+  for (std::thread& program : programs) program.join();
+  std::set<std::int64_t> distinct;
+  for (const auto& each : ids) distinct.insert(each.begin(), each.end());
+  EXPECT_EQ(distinct.size(), static_cast<std::size_t>(kPrograms * kRuns));
+  OdbcConnection check(database);
+  OdbcStatement count(check, "SELECT COUNT(*), COUNT(DISTINCT run_id) FROM testreading");
+  count.Execute();
+  const auto row = count.Fetch();
+  ASSERT_TRUE(row);
+  EXPECT_EQ(*(*row)[0], std::to_string(kPrograms * kRuns * 600));
+  EXPECT_EQ(*(*row)[1], std::to_string(kPrograms * kRuns));
+}
+#endif
+
+}  // namespace
+}  // namespace kelvatrix

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# A PostgreSQL server of the tests' own, in a folder of theirs: initdb there, a Unix socket
+# there and no TCP port, trust for the one user "kelvatrix", stopped by the tests at their
+# end. Run as root (a CI machine), the server runs as the postgres user, which the
+# package makes: PostgreSQL refuses to run as root.
+#   postgres_server.sh start DIR [--durable]   prints the ODBC connection string
+#   postgres_server.sh stop DIR
+# Without --durable the server does not wait for the disk (fsync off): tests, not figures.
+set -euo pipefail
+command=$1 dir=$2
+bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
+[ -x "$bin/initdb" ] || { echo "PostgreSQL is not installed (scripts/install-deps.sh installs postgresql)" >&2; exit 1; }
+owner=()
+[ "$(id -u)" != 0 ] || owner=(setpriv --reuid=postgres --regid=postgres --init-groups)
+case $command in
+  start)
+    driver=$(ls /usr/lib/*/odbc/psqlodbcw.so 2>/dev/null | head -n 1)
+    [ -n "$driver" ] || { echo "the PostgreSQL ODBC driver is not installed (odbc-postgresql)" >&2; exit 1; }
+    mkdir -p "$dir"
+    if [ "$(id -u)" = 0 ]; then
+      chown postgres:postgres "$dir"
+      # The server's user passes through the folder the tests made for themselves (0700).
+      "${owner[@]}" test -x "$dir" 2>/dev/null || chmod o+x "$(dirname "$dir")"
+      "${owner[@]}" test -x "$dir" || { echo "the postgres user cannot reach $dir" >&2; exit 1; }
+    fi
+    sync=(-c fsync=off -c synchronous_commit=off -c full_page_writes=off)
+    [ "${3:-}" != --durable ] || sync=()
+    "${owner[@]}" "$bin/initdb" -D "$dir/data" -A trust -U kelvatrix -E UTF8 --locale=C.UTF-8 --no-sync \
+      > "$dir/initdb.log" 2>&1 || { cat "$dir/initdb.log" >&2; exit 1; }
+    "${owner[@]}" "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
+      -o "-c listen_addresses= -k $dir -p 5432 ${sync[*]}" start > /dev/null ||
+      { cat "$dir/server.log" >&2; exit 1; }
+    echo "Driver=$driver;Servername=$dir;Port=5432;Database=postgres;Username=kelvatrix"
+    ;;
+  stop)
+    [ ! -d "$dir/data" ] || "${owner[@]}" "$bin/pg_ctl" -D "$dir/data" -m immediate -w stop > /dev/null 2>&1 || true
+    ;;
+  *) echo "usage: postgres_server.sh start|stop DIR" >&2; exit 2 ;;
+esac

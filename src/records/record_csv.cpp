@@ -1,0 +1,53 @@
+#include "records/record_csv.h"
+
+#include <charconv>
+#include <optional>
+
+namespace kelvatrix {
+namespace {
+
+// The shortest text that reads back as the same double, as spreadsheets read it.
+std::string Number(std::optional<double> value) {
+  if (!value) return {};
+  char text[32];
+  const auto [end, error] = std::to_chars(text, text + sizeof text, *value);
+  return error == std::errc() ? std::string(text, end) : std::string();
+}
+
+std::string Text(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+}  // namespace
+
+std::string RunCsv(const TestRun& run) {
+  std::string csv = "time_s,voltage_v,resistance_mohm,over_range\r\n";
+  for (const RecordedReading& reading : run.readings) {
+    csv += std::to_string(reading.seconds) + "," + Number(reading.volts) + "," + Number(reading.megaOhm) + "," +
+           (reading.megaOhm ? "0" : "1") + "\r\n";
+  }
+  return csv;
+}
+
+std::string HistoryCsv(const std::vector<TestRun>& runs) {
+  std::string csv =
+      "run,taken_at,utc_offset_min,operator,winding_c,humidity_pct,test_voltage_v,duration_s,r15_mohm,r30_mohm,"
+      "r60_mohm,r600_mohm,dar,pi,r60_corrected_mohm,base_temperature_c,verdict,verdict_text,host,notes\r\n";
+  for (const TestRun& run : runs) {
+    csv += std::to_string(run.id) + "," + run.takenAt + "," + std::to_string(run.utcOffsetMinutes) + "," +
+           Text(run.operatorName) + "," + Number(run.windingC) + "," + Number(run.humidityPercent) + "," +
+           Number(run.testVolts) + "," + std::to_string(run.durationSeconds) + "," + Number(run.r15) + "," +
+           Number(run.r30) + "," + Number(run.r60) + "," + Number(run.r600) + "," + Number(run.dar) + "," +
+           Number(run.pi) + "," + Number(run.r60Corrected) + "," + Number(run.baseC) + "," + Text(run.verdict) + "," +
+           Text(run.verdictText) + "," + Text(run.host) + "," + Text(run.notes) + "\r\n";
+  }
+  return csv;
+}
+
+}  // namespace kelvatrix

@@ -1,0 +1,19 @@
+#pragma once
+// Records as CSV for spreadsheets (RFC 4180: comma-separated, CR LF line ends, a text with
+// a comma, a quote or a line break in double quotes, its quotes doubled): a run's
+// readings, and an asset's history, one line a run. Numbers in one unit with a point
+// before the decimals whatever the locale; a figure that is not available is empty.
+
+#include <string>
+#include <vector>
+
+#include "store/test_record.h"
+
+namespace kelvatrix {
+
+// "time_s,voltage_v,resistance_mohm,over_range", then a line a reading.
+std::string RunCsv(const TestRun& run);
+// The runs of an asset (as RecordStore::RunsOf gives them), a line each, oldest first.
+std::string HistoryCsv(const std::vector<TestRun>& runs);
+
+}  // namespace kelvatrix

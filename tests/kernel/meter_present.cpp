@@ -1,19 +1,19 @@
-// Waits until kelvatrix.exe could download from the meter (vendor 1234, product 5678):
-// the program's own Windows HID backend lists it with read and write access, and it
-// answers a handshake through Wine's HID bus. The kernel HID stage starts the Windows
-// program only then: a meter just plugged in is listed before Wine's bus passes its
-// reports on, and a handshake sent meanwhile went unanswered. And it knows a meter was
-// there before it takes the access away. (A handshake only starts the meter's run again,
-// as every download's does.)
+// Waits until the program's own Windows HID backend lists the meter (vendor 1234, product
+// 5678) with read and write access: Wine's HID bus has made its device, as kelvatrix.exe
+// will find it. The kernel HID stage starts the Windows program only then (a handshake
+// sent before the bus had made the device went unanswered), and knows that a meter was
+// there before it takes the access away. With --absent, waits until no meter is listed:
+// the one pulled out is gone before the stage waits for it to come back.
 //
-// Usage: meter_present SECONDS   exit status 0 once the meter answered
-#include <algorithm>
+// The meter is only listed, never claimed or written to: a download's handshake after a
+// probe that had claimed the meter and handshaken with it went unanswered, every time.
+//
+// Usage: meter_present SECONDS [--absent]   exit status 0 once it is so
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
+#include <cstring>
 #include <thread>
-#include <vector>
 
 #include "hid/backends/windows/windows_hid_backend.h"
 #include "hid/hid_device_controller.h"
@@ -21,63 +21,37 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-struct Reply {
-  void OnData(kelvatrix::HidDevice&, std::uint8_t, const std::uint8_t* data, std::uint16_t size) {
-    if (size > 0) first = data[0];
+bool MeterListed(const kelvatrix::HidDeviceController& controller, std::string& path) {
+  for (const kelvatrix::HidDevice* device : controller.Devices()) {
+    if (device && device->Attributes().VendorID == 0x1234 && device->Attributes().ProductID == 0x5678 &&
+        device->ReadWriteAccess()) {
+      path = device->PnPInfo().DevicePath;
+      return true;
+    }
   }
-  int first = -1;
-};
-
-// Claims the meter, sends the handshake and waits a second for its answer.
-bool Answers(kelvatrix::HidDeviceController& controller, kelvatrix::QueueMessageLoop& loop, std::int32_t index) {
-  std::unique_ptr<kelvatrix::HidDevice> meter;
-  if (!controller.ClaimByIndex(meter, index) || !meter) return false;
-  Reply reply;
-  meter->SetOnData(kelvatrix::HidDataEvent::Bind<&Reply::OnData>(&reply));
-  std::vector<std::uint8_t> report(std::max<std::uint16_t>(meter->QueryCaps().OutputReportByteLength, 2), 0);
-  report[1] = 0xB5;
-  std::uint32_t written = 0;
-  if (!meter->WriteReport(report.data(), static_cast<std::uint32_t>(report.size()), written)) return false;
-  const auto end = Clock::now() + std::chrono::seconds(1);
-  while (reply.first < 0 && Clock::now() < end) {
-    loop.WaitForMessages(std::min(end, Clock::now() + std::chrono::milliseconds(20)));
-    loop.ProcessMessages();
-  }
-  return reply.first == 0xEF;
+  return false;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const int seconds = argc > 1 ? std::atoi(argv[1]) : 20;
+  const bool absent = argc > 2 && std::strcmp(argv[2], "--absent") == 0;
   kelvatrix::QueueMessageLoop loop;
   kelvatrix::WindowsHidBackend backend;
   kelvatrix::HidDeviceController controller(loop, backend);
-  const auto end = Clock::now() + std::chrono::seconds(seconds);
-  const char* seen = "not listed";
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  std::string path;
   for (;;) {
     loop.ProcessMessages();
-    const auto& devices = controller.Devices();
-    for (std::size_t i = 0; i < devices.size(); ++i) {
-      const kelvatrix::HidDevice* device = devices[i];
-      if (!device || device->Attributes().VendorID != 0x1234 || device->Attributes().ProductID != 0x5678) continue;
-      if (!device->ReadWriteAccess()) {
-        seen = "listed without read and write access";
-        continue;
-      }
-      const std::string path = device->PnPInfo().DevicePath;
-      if (Answers(controller, loop, static_cast<std::int32_t>(i))) {
-        std::printf("meter: answers (%s)\n", path.c_str());
-        return 0;
-      }
-      seen = "listed, but no answer to a handshake";
+    if (MeterListed(controller, path) != absent) {
+      std::printf(absent ? "meter: gone\n" : "meter: listed (%s)\n", path.c_str());
+      return 0;
     }
-    if (Clock::now() >= end) break;
+    if (std::chrono::steady_clock::now() >= end) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     controller.DeviceChange();
   }
-  std::printf("meter: %s after %d s\n", seen, seconds);
+  std::printf(absent ? "meter: still listed after %d s\n" : "meter: not listed after %d s\n", seconds);
   return 1;
 }

@@ -90,12 +90,13 @@ batch() {  # batch DIR [options]: runs the program in DIR, output in DIR/out.txt
 
 # The meter's scenarios against one program, the Linux one or kelvatrix.exe, so that both
 # meet the same meter in the same ways:
-#   meter_scenarios NAME RUN AWAIT UNPLUGGED
+#   meter_scenarios NAME RUN AWAIT UNPLUGGED GONE
 # NAME starts each line's name ("" or "windows "); RUN DIR [options] runs the program's
 # batch in DIR, its output in DIR/out.txt; AWAIT returns once the program can see a meter
-# just plugged in; UNPLUGGED is how its output says the meter went (an extended regex).
+# just plugged in; UNPLUGGED is how its output says the meter went (an extended regex);
+# GONE returns once the program no longer sees a meter pulled out (or it is back already).
 meter_scenarios() {
-  local name=$1 run=$2 await=$3 unplugged=$4
+  local name=$1 run=$2 await=$3 unplugged=$4 gone=$5
   local dir=$work/${name// /-}
   # 1. The readings of the run, stored exactly as the meter sent them.
   run_file
@@ -133,7 +134,9 @@ meter_scenarios() {
      [ "$(rows "${dir}replug-first" | wc -l)" != 4 ]; then
     fail "${name}replug" "the first download: $(tr '\n' ' ' < "${dir}replug-first/out.txt")"
   fi
-  # The meter comes back 400 ms after it left: the second download waits for it.
+  # The meter comes back 400 ms after it left: the second download waits for it, not for
+  # the one that left.
+  $gone
   if ! $await; then
     fail "${name}replug" "the meter did not come back"
   elif $run "${dir}replug-second" && grep -q 'download: 24 readings stored' "${dir}replug-second/out.txt" &&
@@ -155,7 +158,7 @@ meter_scenarios() {
   stop_meter
 }
 
-meter_scenarios "" batch wait_node 'the meter was disconnected'
+meter_scenarios "" batch wait_node 'the meter was disconnected' true
 
 # 5. A node the user may not open: found, named, and the udev rule pointed at.
 run_file

@@ -14,12 +14,12 @@
   "$wine" wineboot > /dev/null 2>&1
   # A meter just plugged in is the program's once Wine's bus has made its device: the
   # probe asks the program's own HID backend until it lists the meter with read and write
-  # access. (Under emulation a handshake sent while the bus was still at work came back
-  # after its 100 ms.)
+  # access; and one pulled out is gone once the backend no longer lists it.
   await_windows_meter() {
     wait_node && "$wine" "$programs/tests/kernel/meter_present.exe" 60 > "$work/meter-present.txt" 2>&1
   }
-  meter_scenarios "windows " wbatch await_windows_meter '(was disconnected|stopped answering)'
+  windows_meter_gone() { "$wine" "$programs/tests/kernel/meter_present.exe" 5 --absent > /dev/null 2>&1 || true; }
+  meter_scenarios "windows " wbatch await_windows_meter '(was disconnected|stopped answering)' windows_meter_gone
 
   # W5. A node the user may not open. Wine's bus skips a hidraw node it cannot open, so
   # the program is shown no meter at all and says so. The prefix stays root's: the user

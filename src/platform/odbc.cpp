@@ -27,6 +27,7 @@ namespace {
 using DriverText = std::wstring;
 constexpr SQLSMALLINT kCText = SQL_C_WCHAR;
 constexpr SQLSMALLINT kSqlText = SQL_WVARCHAR;
+constexpr SQLSMALLINT kSqlLongText = SQL_WLONGVARCHAR;
 DriverText ToDriver(const std::string& text) { return Wide(text); }
 std::string FromDriver(const DriverText& text) { return Utf8(text); }
 SQLWCHAR* Chars(DriverText& text) { return reinterpret_cast<SQLWCHAR*>(text.data()); }
@@ -52,6 +53,7 @@ SQLRETURN InfoText(SQLHDBC connection, SQLUSMALLINT info, DriverText& text) {
 using DriverText = std::string;
 constexpr SQLSMALLINT kCText = SQL_C_CHAR;
 constexpr SQLSMALLINT kSqlText = SQL_VARCHAR;
+constexpr SQLSMALLINT kSqlLongText = SQL_LONGVARCHAR;
 DriverText ToDriver(const std::string& text) { return text; }
 std::string FromDriver(const DriverText& text) { return text; }
 SQLCHAR* Chars(DriverText& text) { return reinterpret_cast<SQLCHAR*>(text.data()); }
@@ -288,7 +290,10 @@ void OdbcStatement::Execute(const std::vector<OdbcText>& parameters) {
       const auto bytes = static_cast<SQLLEN>(text.size() * sizeof(DriverUnit));
       bound.lengths[i] = parameters[i] ? bytes : SQL_NULL_DATA;
       const SQLULEN size = text.empty() ? 1 : text.size();
-      bind = SQLBindParameter(statement, number, SQL_PARAM_INPUT, kCText, kSqlText, size, 0, Chars(text),
+      // The Access driver refuses a text parameter of more than 255 characters as a
+      // VARCHAR ("Invalid precision value"), even for a long-text column.
+      const SQLSMALLINT sqlType = size > 255 ? kSqlLongText : kSqlText;
+      bind = SQLBindParameter(statement, number, SQL_PARAM_INPUT, kCText, sqlType, size, 0, Chars(text),
                               bytes + static_cast<SQLLEN>(sizeof(DriverUnit)), &bound.lengths[i]);
     }
     if (!Succeeded(bind)) Fail(SQL_HANDLE_STMT, statement, sql_);

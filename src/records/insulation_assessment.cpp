@@ -39,15 +39,23 @@ std::optional<Limit> StandardResistanceLimit(const AssetRating& asset, std::vect
     limit.basis = std::string(kStandard) + ", random-wound winding";
     return limit;
   }
-  if (asset.winding == WindingForm::FormWound && asset.era == WindingEra::From1970) {
+  if (asset.winding == WindingForm::FormWound) {
     if (!asset.ratedKv) {
       missing.push_back("the rated voltage is not known (the limit for a form-wound winding depends on it)");
       return std::nullopt;
     }
-    limit.minimum = *asset.ratedKv < 1 ? 5 : 100;
-    limit.basis = std::string(kStandard) + (*asset.ratedKv < 1 ? ", form-wound winding below 1 kV"
-                                                                 : ", form-wound winding built after about 1970");
-    return limit;
+    // Below 1 kV the limit is 5 M ohm whenever it was built (before 1970 is ruled out above).
+    if (*asset.ratedKv < 1) {
+      limit.minimum = 5;
+      limit.basis = std::string(kStandard) + ", form-wound winding below 1 kV";
+      return limit;
+    }
+    if (asset.era == WindingEra::From1970) {
+      limit.minimum = 100;
+      limit.basis = std::string(kStandard) + ", form-wound winding built after about 1970";
+      return limit;
+    }
+    return kvPlusOne("a form-wound winding whose age is not known");
   }
   return kvPlusOne("a winding of a kind not known");
 }
@@ -172,8 +180,9 @@ Verdict Judge(const std::optional<AssetRating>& asset, std::optional<double> win
   verdict.unassessed = limits.missing;
   // Where R(1 min) at 40 degC is known to be above 5,000 M ohm, the standard's PI limit
   // is waived (a plant's own PI limit is not).
+  // A reading over the meter's range (about 1 T ohm) is above it whatever the temperature.
   const CorrectedResistance at40 = CorrectToBase(figures.r60, windingC, kIeeeBaseC);
-  const bool piWaived = at40.megaOhm && *at40.megaOhm > kPiWaiverMegaOhm;
+  const bool piWaived = figures.r60.overRange || (at40.megaOhm && *at40.megaOhm > kPiWaiverMegaOhm);
   bool failed = false;
   for (const Limit& limit : limits.limits) {
     LimitCheck check = Check(limit, windingC, figures);

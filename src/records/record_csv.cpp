@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <optional>
+#include <string_view>
 
 namespace kelvatrix {
 namespace {
@@ -14,20 +15,28 @@ std::string Number(std::optional<double> value) {
   return error == std::errc() ? std::string(text, end) : std::string();
 }
 
+// A text as a spreadsheet shows it: quoted where it must be, and one that a spreadsheet
+// would take for a formula (=, +, -, @ first) with an apostrophe before it.
 std::string Text(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string cell = text;
+  if (!cell.empty() && std::string_view("=+-@").find(cell.front()) != std::string_view::npos) cell.insert(0, "'");
+  if (cell.find_first_of(",\"\r\n") == std::string::npos) return cell;
   std::string quoted = "\"";
-  for (const char c : text) {
+  for (const char c : cell) {
     if (c == '"') quoted += '"';
     quoted += c;
   }
   return quoted + "\"";
 }
 
+// UTF-8 with its byte-order mark, which spreadsheets read as UTF-8 (the degree sign of a
+// verdict, a name with umlauts) rather than in the system's code page.
+constexpr const char* kBom = "\xEF\xBB\xBF";
+
 }  // namespace
 
 std::string RunCsv(const TestRun& run) {
-  std::string csv = "time_s,voltage_v,resistance_mohm,over_range\r\n";
+  std::string csv = std::string(kBom) + "time_s,voltage_v,resistance_mohm,over_range\r\n";
   for (const RecordedReading& reading : run.readings) {
     csv += std::to_string(reading.seconds) + "," + Number(reading.volts) + "," + Number(reading.megaOhm) + "," +
            (reading.megaOhm ? "0" : "1") + "\r\n";
@@ -37,6 +46,7 @@ std::string RunCsv(const TestRun& run) {
 
 std::string HistoryCsv(const std::vector<TestRun>& runs) {
   std::string csv =
+      std::string(kBom) +
       "run,taken_at,utc_offset_min,operator,winding_c,humidity_pct,test_voltage_v,duration_s,r15_mohm,r30_mohm,"
       "r60_mohm,r600_mohm,dar,pi,r60_corrected_mohm,base_temperature_c,verdict,verdict_text,host,notes\r\n";
   for (const TestRun& run : runs) {

@@ -1,6 +1,7 @@
 #pragma once
 // Records as CSV for spreadsheets (RFC 4180: comma-separated, CR LF line ends, a text with
-// a comma, a quote or a line break in double quotes, its quotes doubled): a run's
+// a comma, a quote or a line break in double quotes, its quotes doubled; UTF-8 with its
+// byte-order mark; a text that would read as a formula led by an apostrophe): a run's
 // readings, and an asset's history, one line a run. Numbers in one unit with a point
 // before the decimals whatever the locale; a figure that is not available is empty.
 

@@ -1,6 +1,7 @@
 #include "records/run_record.h"
 
-#include <cstdio>
+#include <charconv>
+#include <cmath>
 
 #include "export/number_text.h"
 #include "records/insulation_assessment.h"
@@ -20,11 +21,11 @@ std::optional<double> Decimal(std::string text) {
   return ParseDecimal(text);
 }
 
-// A number as the table keeps it: the shortest text that reads back the same.
+// A number as the table keeps it, digits and a point whatever the locale.
 std::string TableText(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.15g", value);
-  return text;
+  char text[400];
+  const auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+  return error == std::errc() ? std::string(text, end) : std::string();
 }
 
 const char* VerdictName(Verdict::Kind kind) {
@@ -44,7 +45,7 @@ std::vector<RunRow> RowsOfRun(const TestRun& run) {
   std::vector<RunRow> rows;
   rows.reserve(run.readings.size());
   for (const RecordedReading& reading : run.readings) {
-    rows.push_back({std::to_string(reading.seconds), TableText(reading.volts),
+    rows.push_back({std::to_string(reading.seconds), reading.volts ? TableText(*reading.volts) : std::string(),
                     reading.megaOhm ? TableText(*reading.megaOhm) : std::string("----"), "M ohm"});
   }
   return rows;
@@ -89,16 +90,17 @@ std::vector<TestRun> RecordsOfDownload(const std::vector<RunRow>& rows, const st
       run.host = host;
       runs.push_back(std::move(run));
     }
-    // A row the grid left without a time, a voltage or a resistance that is a number (or
-    // over range) cannot be kept as numbers; it stays in savedata only.
-    const std::optional<double> volts = Decimal(row.voltage);
-    const std::optional<double> value = row.resistance == "----" ? std::nullopt : Decimal(row.resistance);
+    // A row the grid left without a time, or with a resistance that is neither a number
+    // in a known unit nor over range, cannot be kept as numbers: it stays in savedata only.
+    // A voltage that is not a number is kept as none.
+    std::optional<double> value = row.resistance == "----" ? std::nullopt : Decimal(row.resistance);
+    if (value && row.unit == "G ohm") *value *= 1000;
     const bool unitKnown = row.unit == "M ohm" || row.unit == "G ohm";
-    if (!seconds || !volts || (row.resistance != "----" && (!value || !unitKnown))) continue;
+    if (!seconds || (row.resistance != "----" && (!value || !unitKnown || !std::isfinite(*value)))) continue;
     RecordedReading reading;
     reading.seconds = *seconds;
-    reading.volts = *volts;
-    if (row.resistance != "----") reading.megaOhm = value.value_or(0) * (row.unit == "G ohm" ? 1000 : 1);
+    reading.volts = Decimal(row.voltage);
+    if (row.resistance != "----") reading.megaOhm = value;
     runs.back().readings.push_back(reading);
   }
   std::erase_if(runs, [](const TestRun& run) { return run.readings.empty(); });

@@ -1,6 +1,8 @@
 #include "store/record_store.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cctype>
 #include <charconv>
 
 #include "platform/database_error.h"
@@ -21,23 +23,54 @@ OdbcText Integer(std::optional<std::int64_t> value) {
   return std::to_string(*value);
 }
 
+// A number as a driver writes it: all of it read ("6.6", "1e+06"), a decimal comma taken
+// for the point (the Access driver may follow the regional settings).
 std::optional<double> NumberOf(const OdbcText& text) {
   if (!text || text->empty()) return std::nullopt;
+  std::string plain = *text;
+  if (plain.find('.') == std::string::npos) std::replace(plain.begin(), plain.end(), ',', '.');
   double value = 0;
-  const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
-  if (error != std::errc()) throw DatabaseError("'" + *text + "' in the records is not a number");
+  const auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
+  if (error != std::errc() || end != plain.data() + plain.size())
+    throw DatabaseError("'" + *text + "' in the records is not a number");
   return value;
 }
 
 std::int64_t IntegerOf(const OdbcText& text) {
-  const std::optional<double> value = NumberOf(text);
-  return value ? static_cast<std::int64_t>(*value) : 0;
+  if (!text || text->empty()) return 0;
+  std::int64_t value = 0;
+  const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
+  if (error == std::errc() && end == text->data() + text->size()) return value;
+  // A driver that writes an integer column as a number with decimals ("12.0").
+  const std::optional<double> number = NumberOf(text);
+  if (!number || *number != std::floor(*number) || std::abs(*number) > 9.0e15)
+    throw DatabaseError("'" + *text + "' in the records is not an integer");
+  return static_cast<std::int64_t>(*number);
 }
 
 std::string TextOf(const OdbcText& text) { return text.value_or(std::string()); }
 
 // A time as the drivers give it back ("2026-12-13 08:15:00", "... 08:15:00.000"): to the second.
 std::string TimeOf(const OdbcText& text) { return TextOf(text).substr(0, 19); }
+
+// Texts no longer than their columns, counted in characters: SQLite takes any length,
+// PostgreSQL and Access refuse what is longer, and a run kept on one is kept on all.
+void CheckLengths(const std::vector<RecordColumn>& columns, const std::vector<OdbcText>& values) {
+  std::size_t value = 0;
+  for (const RecordColumn& column : columns) {
+    if (column.type == RecordColumn::Type::Id) continue;
+    const OdbcText& text = values.at(value++);
+    if (column.type != RecordColumn::Type::Text || !text) continue;
+    const auto characters = static_cast<std::size_t>(
+        std::count_if(text->begin(), text->end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    if (characters > static_cast<std::size_t>(column.size)) {
+      std::string name = column.name;
+      std::replace(name.begin(), name.end(), '_', ' ');
+      throw DatabaseError("The " + name + " \"" + *text + "\" is longer than " + std::to_string(column.size) +
+                          " characters");
+    }
+  }
+}
 
 std::vector<OdbcText> AssetValues(const Asset& asset) {
   const AssetRating& r = asset.rating;
@@ -105,22 +138,34 @@ TestRun RunOf(const std::vector<OdbcText>& row) {
 
 RecordStore::RecordStore(const std::string& connectionString, std::optional<DatabaseDialect> dialect)
     : connection_(connectionString), dialect_(dialect ? *dialect : DialectFor(connection_.DbmsName())) {
-  const auto tablesThere = [&] {
+  if (!dialect) {
+    // Any other database would be taken for SQLite and fail with a syntax error of its own.
+    const std::string name = connection_.DbmsName();
+    std::string upper;
+    for (const char c : name) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (upper.find("SQLITE") == std::string::npos && upper.find("POSTGRES") == std::string::npos &&
+        upper.find("ACCESS") == std::string::npos)
+      throw DatabaseError("Test records are kept in SQLite, PostgreSQL or Access, not in " + name);
+  }
+  // Each table on its own: a database without transactional DDL (Access) may hold some of
+  // them after a start that failed half way.
+  for (const RecordTable& table : RecordTables(dialect_)) {
+    const auto there = [&] {
+      try {
+        OdbcStatement probe(connection_, ProbeRecordTable(table.name));
+        probe.Execute();
+        probe.Close();
+        return true;
+      } catch (const DatabaseError&) {
+        return false;
+      }
+    };
+    if (!dialect_.createIfNotExists && there()) continue;
     try {
-      OdbcStatement probe(connection_, ProbeRecordTables(dialect_));
-      probe.Execute();
-      probe.Close();
-      return true;
+      for (const std::string& create : table.create) connection_.Execute(create);
     } catch (const DatabaseError&) {
-      return false;
-    }
-  };
-  if (dialect_.createIfNotExists || !tablesThere()) {
-    try {
-      for (const std::string& create : CreateRecordTables(dialect_)) connection_.Execute(create);
-    } catch (const DatabaseError&) {
-      // Another program made them at the same moment: what counts is that they are there.
-      if (!tablesThere()) throw;
+      // Another program made it at the same moment: what counts is that it is there.
+      if (!there()) throw;
     }
   }
 }
@@ -146,9 +191,11 @@ std::int64_t RecordStore::AddAsset(const Asset& asset) {
   if (asset.tag.empty()) throw DatabaseError("An asset needs a tag");
   if (AssetByTag(asset.tag)) throw DatabaseError("An asset tagged \"" + asset.tag + "\" is there already");
   const SqlStatement insert = InsertRecordRows(dialect_, "asset", AssetColumns(), 1);
+  const std::vector<OdbcText> values = AssetValues(asset);
+  CheckLengths(AssetColumns(), values);
   OdbcTransaction transaction(connection_);
   OdbcStatement statement(connection_, insert.text, insert.parameters);
-  statement.Execute(AssetValues(asset));
+  statement.Execute(values);
   const std::int64_t id = NewId(statement);
   transaction.Commit();
   return id;
@@ -165,6 +212,7 @@ void RecordStore::UpdateAsset(const Asset& asset) {
   types.push_back(OdbcType::Integer);
   OdbcStatement update(connection_, "UPDATE asset SET " + set + " WHERE " + QuotedField(dialect_, "id") + " = ?", types);
   std::vector<OdbcText> values = AssetValues(asset);
+  CheckLengths(AssetColumns(), values);
   values.push_back(Integer(asset.id));
   update.Execute(values);
   if (update.RowsChanged() == 0) throw DatabaseError("The asset \"" + asset.tag + "\" is no longer in the records");
@@ -214,8 +262,10 @@ std::int64_t RecordStore::KeepRun(const TestRun& run) {
     const SqlStatement insert = InsertRecordRows(dialect_, "testrun", RunColumns(), 1);
     insertRun_ = std::make_unique<OdbcStatement>(connection_, insert.text, insert.parameters);
   }
+  const std::vector<OdbcText> runValues = RunValues(run);
+  CheckLengths(RunColumns(), runValues);
   OdbcTransaction transaction(connection_);
-  insertRun_->Execute(RunValues(run));
+  insertRun_->Execute(runValues);
   const std::int64_t id = NewId(*insertRun_);
   const int perInsert = std::max(1, dialect_.rowsPerInsert);
   std::vector<OdbcText> values;
@@ -250,8 +300,7 @@ std::optional<TestRun> RecordStore::Run(std::int64_t id) {
                          {OdbcType::Integer});
   readings.Execute({Integer(id)});
   while (auto reading = readings.Fetch()) {
-    run.readings.push_back({static_cast<int>(IntegerOf((*reading)[0])), NumberOf((*reading)[1]).value_or(0),
-                            NumberOf((*reading)[2])});
+    run.readings.push_back({static_cast<int>(IntegerOf((*reading)[0])), NumberOf((*reading)[1]), NumberOf((*reading)[2])});
   }
   return run;
 }

@@ -98,23 +98,24 @@ const std::vector<RecordColumn>& ReadingColumns() {
   return columns;
 }
 
-std::vector<std::string> CreateRecordTables(const DatabaseDialect& dialect) {
+std::vector<RecordTable> RecordTables(const DatabaseDialect& dialect) {
   const std::string ifMissing = dialect.createIfNotExists ? "IF NOT EXISTS " : "";
+  // Constraints named: the Access driver takes a table constraint only with its name.
   return {
-      Create(dialect, "asset", AssetColumns(), ", UNIQUE (" + QuotedField(dialect, "tag") + ")"),
-      Create(dialect, "testrun", RunColumns(), ""),
-      Create(dialect, "testreading", ReadingColumns(),
-             ", PRIMARY KEY (" + QuotedField(dialect, "run_id") + ", " + QuotedField(dialect, "seq") + ")"),
-      // An asset's runs by time: its history and its trend.
-      "CREATE INDEX " + ifMissing + "testrun_asset ON testrun (" + QuotedField(dialect, "asset_id") + ", " +
-          QuotedField(dialect, "taken_at") + ")",
+      {"asset", {Create(dialect, "asset", AssetColumns(), ", CONSTRAINT asset_tag UNIQUE (" + QuotedField(dialect, "tag") + ")")}},
+      {"testrun",
+       {Create(dialect, "testrun", RunColumns(), ""),
+        // An asset's runs by time: its history and its trend.
+        "CREATE INDEX " + ifMissing + "testrun_asset ON testrun (" + QuotedField(dialect, "asset_id") + ", " +
+            QuotedField(dialect, "taken_at") + ")"}},
+      {"testreading",
+       {Create(dialect, "testreading", ReadingColumns(),
+               ", CONSTRAINT testreading_key PRIMARY KEY (" + QuotedField(dialect, "run_id") + ", " +
+                   QuotedField(dialect, "seq") + ")")}},
   };
 }
 
-std::string ProbeRecordTables(const DatabaseDialect& dialect) {
-  return "SELECT a." + QuotedField(dialect, "id") + ", r." + QuotedField(dialect, "id") + ", g." +
-         QuotedField(dialect, "seq") + " FROM asset a, testrun r, testreading g WHERE 1 = 0";
-}
+std::string ProbeRecordTable(const std::string& table) { return "SELECT * FROM " + table + " WHERE 1 = 0"; }
 
 std::string ColumnList(const DatabaseDialect& dialect, const std::vector<RecordColumn>& columns, bool withId) {
   std::string list;

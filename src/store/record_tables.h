@@ -21,11 +21,15 @@ const std::vector<RecordColumn>& AssetColumns();    // "id" first
 const std::vector<RecordColumn>& RunColumns();      // "id" first
 const std::vector<RecordColumn>& ReadingColumns();  // "run_id", "seq", ...
 
-// Makes whichever of the tables and their index are missing (all of them, where the
-// database has no IF NOT EXISTS: after a probe found none).
-std::vector<std::string> CreateRecordTables(const DatabaseDialect& dialect);
-// Answers with no rows when the tables are there, fails otherwise.
-std::string ProbeRecordTables(const DatabaseDialect& dialect);
+// Each table and the statements that make it (its index with it), IF NOT EXISTS where
+// the database has it; where not (Access), made after a probe found the table missing.
+struct RecordTable {
+  std::string name;
+  std::vector<std::string> create;
+};
+std::vector<RecordTable> RecordTables(const DatabaseDialect& dialect);
+// Answers with no rows when the table is there, fails otherwise.
+std::string ProbeRecordTable(const std::string& table);
 
 // "a, b, c" quoted, from `columns` leaving out an "id" column first.
 std::string ColumnList(const DatabaseDialect& dialect, const std::vector<RecordColumn>& columns, bool withId);

@@ -44,7 +44,7 @@ struct Asset {
 
 struct RecordedReading {
   int seconds = 0;
-  double volts = 0;
+  std::optional<double> volts;    // nothing: the row's voltage was not a number
   std::optional<double> megaOhm;  // nothing: over the meter's range
 };
 

@@ -12,7 +12,8 @@ TEST(RecordsOfDownload, EachRunBecomesARecordOfNumbers) {
   for (int t = 1; t <= 70; ++t) rows.push_back({std::to_string(t), t < 5 ? std::to_string(t * 1000) : "5000", std::to_string(t), "M ohm"});
   rows[9].resistance = "----";              // over range at 10 s
   rows[19] = {"20", "5000", "2.5", "G ohm"};  // 2,500 M ohm
-  rows[29].voltage = "five";                // a row the grid left unreadable
+  rows[29].voltage = "five";                // a voltage the grid left unreadable
+  rows[39].resistance = "4O";               // a resistance the grid left unreadable
   rows.push_back({"1", "1000", "7", "M ohm"});  // the meter's next run
   rows.push_back({"2", "1000", "8", "M ohm"});
 
@@ -28,10 +29,12 @@ TEST(RecordsOfDownload, EachRunBecomesARecordOfNumbers) {
 
   ASSERT_EQ(runs.size(), 2u);
   const TestRun& first = runs[0];
-  ASSERT_EQ(first.readings.size(), 69u) << "the unreadable row is not kept as a number";
+  ASSERT_EQ(first.readings.size(), 69u) << "the row whose resistance is no number is not kept";
   EXPECT_EQ(first.readings[9].megaOhm, std::nullopt);
   EXPECT_EQ(first.readings[19].megaOhm, 2500);
   EXPECT_EQ(first.readings[0].volts, 1000);
+  EXPECT_EQ(first.readings[29].volts, std::nullopt) << "a voltage that is no number is kept as none";
+  EXPECT_EQ(first.readings[29].megaOhm, 30);
   EXPECT_EQ(first.assetId, 7);
   EXPECT_EQ(first.takenAt, "2026-12-13 08:15:00");
   EXPECT_EQ(first.utcOffsetMinutes, 60);
@@ -41,10 +44,10 @@ TEST(RecordsOfDownload, EachRunBecomesARecordOfNumbers) {
   EXPECT_EQ(first.testVolts, 5000);
   EXPECT_EQ(first.durationSeconds, 70);
   EXPECT_EQ(first.r15, 15);
-  EXPECT_EQ(first.r30, 29) << "the reading at 30 s is not a number: the one at 29 s stands for it";
+  EXPECT_EQ(first.r30, 30);
   EXPECT_EQ(first.r60, 60);
   EXPECT_FALSE(first.r600);
-  EXPECT_DOUBLE_EQ(*first.dar, 60.0 / 29);
+  EXPECT_DOUBLE_EQ(*first.dar, 2);
   // 60 M ohm at 30 degC is 30 M ohm at 40 degC, below the 100 M ohm of a form-wound
   // winding built after 1970; the PI (a run of 70 s) is not available.
   EXPECT_EQ(first.r60Corrected, 30);

@@ -71,6 +71,8 @@ Asset Motor(const std::string& tag) {
   asset.rating.winding = WindingForm::FormWound;
   asset.rating.era = WindingEra::From1970;
   asset.rating.own.minPolarisationIndex = 2.5;
+  asset.rating.own.minAbsorptionRatio = 1.25;
+  asset.rating.baseTemperatureC = 35;
   return asset;
 }
 
@@ -93,11 +95,11 @@ TestRun TenMinutes(std::optional<std::int64_t> asset, const std::string& when) {
   run.dar = 11200.0 / 6010;
   run.pi = 38600.0 / 11200;
   run.r60Corrected = 11200 * 0.0441941738;
-  run.baseC = 40;
+  run.baseC = 41;
   run.correctionFactor = 0.0441941738;
   run.correctionMethod = "IEEE 43-2013: R x 0.5^((40 - -5.5) / 10)";
-  run.verdict = "Pass";
-  run.verdictText = "Pass";
+  run.verdict = "Fail";
+  run.verdictText = std::string(300, 'v') + " (longer than a short text)";
   for (int t = 1; t <= 600; ++t)
     run.readings.push_back({t, t < 10 ? 500.0 * t : 5000.0,
                             t % 97 == 0 ? std::nullopt : std::optional<double>(t * 64.333333333333)});
@@ -129,12 +131,19 @@ TEST_P(RecordStoreTest, AKeptRunComesBackWithEveryFigureAndReading) {
   EXPECT_EQ(run->notes, kept.notes);
   EXPECT_EQ(run->host, "bench-2");
   EXPECT_EQ(run->durationSeconds, 600);
+  EXPECT_EQ(run->testVolts, 5000);
   EXPECT_EQ(run->r15, 3050);
+  EXPECT_EQ(run->r30, 6010);
+  EXPECT_EQ(run->r60, 11200);
+  EXPECT_EQ(run->r600, 38600);
+  EXPECT_EQ(run->baseC, 41);
+  EXPECT_TRUE(Same(run->correctionFactor, kept.correctionFactor));
+  EXPECT_EQ(run->verdictText, kept.verdictText);
   EXPECT_TRUE(Same(run->dar, kept.dar));
   EXPECT_TRUE(Same(run->pi, kept.pi));
   EXPECT_TRUE(Same(run->r60Corrected, kept.r60Corrected));
   EXPECT_EQ(run->correctionMethod, kept.correctionMethod);
-  EXPECT_EQ(run->verdict, "Pass");
+  EXPECT_EQ(run->verdict, "Fail");
   ASSERT_EQ(run->readings.size(), 600u);
   for (std::size_t i = 0; i < 600; ++i) {
     EXPECT_EQ(run->readings[i].seconds, kept.readings[i].seconds);
@@ -151,7 +160,17 @@ TEST_P(RecordStoreTest, AKeptRunComesBackWithEveryFigureAndReading) {
   EXPECT_EQ(motor->rating.winding, WindingForm::FormWound);
   EXPECT_EQ(motor->rating.era, WindingEra::From1970);
   EXPECT_EQ(motor->rating.own.minPolarisationIndex, 2.5);
+  EXPECT_EQ(motor->rating.own.minAbsorptionRatio, 1.25);
+  EXPECT_EQ(motor->rating.baseTemperatureC, 35);
   EXPECT_FALSE(motor->rating.own.minResistanceMegaOhm);
+
+  // Each figure in its own column, as another client reads them.
+  const auto figures = Query("SELECT r15_mohm, r30_mohm, r60_mohm, r600_mohm FROM testrun");
+  ASSERT_EQ(figures.size(), 1u);
+  EXPECT_EQ(std::stod(*figures[0][0]), 3050);
+  EXPECT_EQ(std::stod(*figures[0][1]), 6010);
+  EXPECT_EQ(std::stod(*figures[0][2]), 11200);
+  EXPECT_EQ(std::stod(*figures[0][3]), 38600);
 
   const auto types = Query(GetParam().typeQuery);
   ASSERT_EQ(types.size(), 1u);
@@ -200,6 +219,24 @@ TEST_P(RecordStoreTest, RunsAreListedPerAssetByTimeAndTagsAreUnique) {
   EXPECT_EQ(cable.rating.kind, AssetKind::Cable);
   EXPECT_EQ(cable.rating.baseTemperatureC, 20);
   EXPECT_EQ(cable.location, "Feeder 4");
+}
+
+// A text longer than its column is refused on every database, with its name, not only
+// where the database enforces the length: a run kept on SQLite is kept on a plant's server.
+TEST_P(RecordStoreTest, ATextLongerThanItsColumnIsRefusedEverywhere) {
+  auto store = Open();
+  TestRun run = TenMinutes(std::nullopt, "2026-12-13 08:15:42");
+  run.operatorName = std::string(100, 'x');
+  EXPECT_NO_THROW(store->KeepRun(run)) << "100 characters fit";
+  run.operatorName = std::string(99, 'x') + "\u00FC\u00FC";  // 101 characters, 103 bytes
+  try {
+    store->KeepRun(run);
+    FAIL() << "an operator's name of 101 characters was kept";
+  } catch (const DatabaseError& error) {
+    EXPECT_NE(std::string(error.what()).find("The operator \"xxx"), std::string::npos) << error.what();
+    EXPECT_NE(std::string(error.what()).find("is longer than 100 characters"), std::string::npos) << error.what();
+  }
+  EXPECT_EQ(store->RunsOf(std::nullopt).size(), 1u);
 }
 
 // A run whose readings cannot be stored is not kept at all: no run without its readings.

@@ -19,11 +19,13 @@ struct Server {
   std::string connection;  // to its "postgres" database
 
   Server() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kelvatrix-pg-XXXXXX").string();
+    // In /tmp, not under TMPDIR: the server's socket path may not pass 107 bytes.
+    std::string pattern = "/tmp/kx-pg-XXXXXX";
     if (!mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder for the PostgreSQL server");
     dir = pattern;
+    // Watched: a test program that crashes or is killed does not leave the server running.
     const std::string command = std::string(KELVATRIX_SOURCE_DIR "/tests/support/postgres_server.sh start '") + dir +
-                                "/server' 2>&1";
+                                "/server' --watch " + std::to_string(getpid()) + " 2>&1";
     FILE* output = popen(command.c_str(), "r");
     if (!output) throw std::runtime_error("the PostgreSQL server could not be started");
     std::array<char, 4096> buffer{};

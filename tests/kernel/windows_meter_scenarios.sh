@@ -14,9 +14,14 @@
   "$wine" wineboot > /dev/null 2>&1
   # A meter just plugged in is the program's once Wine's bus has made its device: the
   # probe asks the program's own HID backend until it lists the meter with read and write
-  # access; and one pulled out is gone once the backend no longer lists it.
+  # access; and one pulled out is gone once the backend no longer lists it. Under
+  # emulation the bus then still needs a moment before it passes reports on (listed alone,
+  # three handshakes of one run in two went unanswered), which nothing outside it shows:
+  # the udev daemon's queue is let run dry and a second given, as an operator plugs in and
+  # then presses Download. (A probe that handshook itself disturbed the next download.)
   await_windows_meter() {
-    wait_node && "$wine" "$programs/tests/kernel/meter_present.exe" 60 > "$work/meter-present.txt" 2>&1
+    wait_node && "$wine" "$programs/tests/kernel/meter_present.exe" 60 > "$work/meter-present.txt" 2>&1 &&
+      udevadm settle --timeout=20 > /dev/null 2>&1 && sleep 1
   }
   windows_meter_gone() { "$wine" "$programs/tests/kernel/meter_present.exe" 5 --absent > /dev/null 2>&1 || true; }
   meter_scenarios "windows " wbatch await_windows_meter '(was disconnected|stopped answering)' windows_meter_gone

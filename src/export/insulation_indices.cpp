@@ -9,19 +9,6 @@
 namespace kelvatrix {
 namespace {
 
-// A number as the download writes it, digits and a decimal point; a comma in its place
-// (as an operator under a decimal-comma locale types it into the grid) is read as well.
-std::optional<double> Number(std::string text) {
-  std::replace(text.begin(), text.end(), ',', '.');
-  return ParseDecimal(text);
-}
-
-std::optional<int> Seconds(const std::string& text) {
-  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
-    return std::nullopt;
-  return std::stoi(text);
-}
-
 // How far before the time asked for a reading may lie and still count as the reading at
 // that time (a meter that records every other second).
 constexpr int kReadingSlackSeconds = 2;
@@ -30,7 +17,7 @@ Figure ResistanceAt(const std::vector<RunRow>& run, int seconds, int duration) {
   const RunRow* found = nullptr;
   int foundTime = 0;
   for (const RunRow& row : run) {
-    const std::optional<int> time = Seconds(row.times);
+    const std::optional<int> time = RowSeconds(row.times);
     if (time && *time <= seconds && *time >= seconds - kReadingSlackSeconds && *time >= foundTime) {
       found = &row;
       foundTime = *time;
@@ -43,7 +30,7 @@ Figure ResistanceAt(const std::vector<RunRow>& run, int seconds, int duration) {
   }
   if (found->resistance == "----")
     return {std::nullopt, "over range at " + std::to_string(foundTime) + " s", true};
-  const std::optional<double> value = Number(found->resistance);
+  const std::optional<double> value = RowNumber(found->resistance);
   if (!value || (found->unit != "M ohm" && found->unit != "G ohm")) {
     return {std::nullopt, "unreadable reading at " + std::to_string(foundTime) + " s"};
   }
@@ -79,7 +66,7 @@ InsulationIndices ComputeIndices(const std::vector<RunRow>& rows) {
   indices.hasRun = true;
   // The last run starts at the last row whose time is 1 (a run start), else at the top.
   for (std::size_t i = rows.size(); i-- > 0;) {
-    if (Seconds(rows[i].times) == 1) {
+    if (RowSeconds(rows[i].times) == 1) {
       indices.firstRow = static_cast<int>(i);
       break;
     }
@@ -87,12 +74,12 @@ InsulationIndices ComputeIndices(const std::vector<RunRow>& rows) {
   const std::vector<RunRow> run(rows.begin() + indices.firstRow, rows.end());
   indices.rows = static_cast<int>(run.size());
   for (const RunRow& row : run)
-    indices.durationSeconds = std::max(indices.durationSeconds, Seconds(row.times).value_or(0));
+    indices.durationSeconds = std::max(indices.durationSeconds, RowSeconds(row.times).value_or(0));
 
   // The voltage held most often: the ramp at the start and its wobble do not count.
   std::map<double, int> held;
   for (const RunRow& row : run) {
-    if (const std::optional<double> volts = Number(row.voltage)) ++held[*volts];
+    if (const std::optional<double> volts = RowNumber(row.voltage)) ++held[*volts];
   }
   if (held.empty()) {
     indices.testVoltage = {std::nullopt, "no voltage readings"};
@@ -110,6 +97,17 @@ InsulationIndices ComputeIndices(const std::vector<RunRow>& rows) {
   indices.dar = Ratio(indices.r60, "R(60 s)", indices.r30, "R(30 s)");
   indices.pi = Ratio(indices.r600, "R(600 s)", indices.r60, "R(60 s)");
   return indices;
+}
+
+std::optional<double> RowNumber(std::string text) {
+  std::replace(text.begin(), text.end(), ',', '.');
+  return ParseDecimal(text);
+}
+
+std::optional<int> RowSeconds(const std::string& text) {
+  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+    return std::nullopt;
+  return std::stoi(text);
 }
 
 std::vector<RunRow> RunRowsOf(DataSet& data) {

@@ -44,6 +44,13 @@ struct InsulationIndices {
 
 InsulationIndices ComputeIndices(const std::vector<RunRow>& rows);
 
+// A row's number as the download writes it, digits and a decimal point; a comma in its
+// place (as an operator under a decimal-comma locale types it into the grid) is read as
+// well. Nothing for any other text.
+std::optional<double> RowNumber(std::string text);
+// A row's time in whole seconds; nothing for any other text.
+std::optional<int> RowSeconds(const std::string& text);
+
 // The rows of a data set that has the fields of savedata (times, voltage, register, unitr).
 std::vector<RunRow> RunRowsOf(DataSet& data);
 

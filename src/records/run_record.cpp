@@ -3,23 +3,10 @@
 #include <charconv>
 #include <cmath>
 
-#include "export/number_text.h"
 #include "records/insulation_assessment.h"
 
 namespace kelvatrix {
 namespace {
-
-std::optional<int> Seconds(const std::string& text) {
-  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
-    return std::nullopt;
-  return std::stoi(text);
-}
-
-std::optional<double> Decimal(std::string text) {
-  for (char& c : text)
-    if (c == ',') c = '.';
-  return ParseDecimal(text);
-}
 
 // A number as the table keeps it, digits and a point whatever the locale.
 std::string TableText(double value) {
@@ -37,8 +24,6 @@ const char* VerdictName(Verdict::Kind kind) {
   return "Not assessed";
 }
 
-std::optional<double> ValueOf(const Figure& figure) { return figure.value; }
-
 }  // namespace
 
 std::vector<RunRow> RowsOfRun(const TestRun& run) {
@@ -53,14 +38,14 @@ std::vector<RunRow> RowsOfRun(const TestRun& run) {
 
 void AssessRun(TestRun& run, const std::optional<Asset>& asset) {
   const InsulationIndices figures = ComputeIndices(RowsOfRun(run));
-  run.testVolts = ValueOf(figures.testVoltage);
+  run.testVolts = figures.testVoltage.value;
   run.durationSeconds = figures.durationSeconds;
-  run.r15 = ValueOf(figures.r15);
-  run.r30 = ValueOf(figures.r30);
-  run.r60 = ValueOf(figures.r60);
-  run.r600 = ValueOf(figures.r600);
-  run.dar = ValueOf(figures.dar);
-  run.pi = ValueOf(figures.pi);
+  run.r15 = figures.r15.value;
+  run.r30 = figures.r30.value;
+  run.r60 = figures.r60.value;
+  run.r600 = figures.r600.value;
+  run.dar = figures.dar.value;
+  run.pi = figures.pi.value;
   run.assetId = asset ? std::optional<std::int64_t>(asset->id) : std::nullopt;
   const double base = asset ? asset->rating.baseTemperatureC : 40;
   const CorrectedResistance corrected = CorrectToBase(figures.r60, run.windingC, base);
@@ -78,7 +63,7 @@ std::vector<TestRun> RecordsOfDownload(const std::vector<RunRow>& rows, const st
                                        const RunConditions& conditions, const LocalTime& when, const std::string& host) {
   std::vector<TestRun> runs;
   for (const RunRow& row : rows) {
-    const std::optional<int> seconds = Seconds(row.times);
+    const std::optional<int> seconds = RowSeconds(row.times);
     if (runs.empty() || seconds == 1) {
       TestRun run;
       run.takenAt = when.text;
@@ -93,13 +78,13 @@ std::vector<TestRun> RecordsOfDownload(const std::vector<RunRow>& rows, const st
     // A row the grid left without a time, or with a resistance that is neither a number
     // in a known unit nor over range, cannot be kept as numbers: it stays in savedata only.
     // A voltage that is not a number is kept as none.
-    std::optional<double> value = row.resistance == "----" ? std::nullopt : Decimal(row.resistance);
+    std::optional<double> value = row.resistance == "----" ? std::nullopt : RowNumber(row.resistance);
     if (value && row.unit == "G ohm") *value *= 1000;
     const bool unitKnown = row.unit == "M ohm" || row.unit == "G ohm";
     if (!seconds || (row.resistance != "----" && (!value || !unitKnown || !std::isfinite(*value)))) continue;
     RecordedReading reading;
     reading.seconds = *seconds;
-    reading.volts = Decimal(row.voltage);
+    reading.volts = RowNumber(row.voltage);
     if (row.resistance != "----") reading.megaOhm = value;
     runs.back().readings.push_back(reading);
   }

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "export/insulation_indices.h"
+#include "records/record_summary.h"
 
 namespace kelvatrix {
 namespace {
@@ -74,6 +75,11 @@ bool BatchDownload(MainWindow& window, ScriptedDialogs& dialogs, int& status) {
                 << "); stopped after " << readings << " (kept in savedata)" << std::endl;
       status = 1;
       return result.readings > 0;
+    case DownloadOutcome::RunWaiting:
+      std::cerr << "download: the run in savedata could not be kept in the test records ("
+                << OneLine(window.WaitingRunProblem()) << "); nothing was downloaded" << std::endl;
+      status = 1;
+      return false;
     case DownloadOutcome::NoDatabase:
       std::cerr << "download: " << OneLine(window.Messages().MsgText) << std::endl;
       status = 1;
@@ -176,6 +182,12 @@ int StartupFailure(MainWindow::StartupOutcome outcome, const MainWindow& window)
 int RunBatch(MainWindow::StartupOutcome outcome, MainWindow& window, MessageLoop& loop, ScriptedDialogs& dialogs,
              const CommandLine& options) {
   if (const int failed = StartupFailure(outcome, window)) return failed;
+  if (!window.WaitingRunProblem().empty()) {
+    std::cerr << "start-up: the run downloaded on " << window.Keeper().WaitingSince()
+              << " is in savedata, but the test records could not take it (" << OneLine(window.WaitingRunProblem())
+              << "); the table was left as it was" << std::endl;
+    return 1;
+  }
   PrintLine("start-up: ok, table savedata open and empty");
 
   const auto deadline = MessageLoop::Clock::now() + std::chrono::seconds(10);
@@ -192,9 +204,17 @@ int RunBatch(MainWindow::StartupOutcome outcome, MainWindow& window, MessageLoop
   int status = 0;
   if (!BatchDownload(window, dialogs, status)) return status;
   PrintLine("indices: " + DescribeIndices(ComputeIndices(RunRowsOf(window.Grid1().GridDataSet()))));
+  // The record's line; whether it was kept does not change the download's exit status.
+  const KeptRuns& kept = window.LastKept();
+  if (!kept.Kept()) {
+    std::cerr << "record: not kept in the test records (" << OneLine(kept.error)
+              << "); the run stays in savedata and is kept before the table is next emptied" << std::endl;
+  }
+  for (const TestRun& run : kept.runs) PrintLine("record: " + DescribeRun(run, kept.asset));
   if (!options.saveXls.empty()) BatchSave(window, dialogs, options.saveXls, status);
   if (options.printData) BatchPrint("data", [&] { return window.printdatabClick(); }, status);
   if (options.printGraph) BatchPrint("graph", [&] { return window.RoundButton3Click(); }, status);
+  if (options.printRecord) BatchPrint("record", [&] { return window.PrintRecordClick(); }, status);
   return status;
 }
 

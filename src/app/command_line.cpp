@@ -1,6 +1,9 @@
 #include "app/command_line.h"
 
+#include <charconv>
 #include <optional>
+
+#include "export/insulation_indices.h"
 
 namespace kelvatrix {
 
@@ -24,6 +27,127 @@ std::optional<std::string> OptionValue(const std::string& name, const std::vecto
   return arguments[++i];
 }
 
+// A number within [low, high] ("30", "30.5", "30,5"); `error` says what is wrong.
+std::optional<double> NumberOption(const std::string& name, const std::string& text, double low, double high,
+                                   const char* what, std::string& error) {
+  const std::optional<double> value = RowNumber(text);
+  if (!value || *value < low || *value > high) {
+    error = name + " needs " + what + ", not '" + text + "'";
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::optional<std::int64_t> RunIdOption(const std::string& name, const std::string& text, std::string& error) {
+  std::int64_t id = 0;
+  const auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), id);
+  if (problem != std::errc() || end != text.data() + text.size() || id <= 0) {
+    error = name + " needs a run's number, not '" + text + "'";
+    return std::nullopt;
+  }
+  return id;
+}
+
+// A name of the records ("form-wound", "before 1970"), a hyphen also taken for a space.
+template <typename Enum>
+std::optional<Enum> NamedOption(const std::string& name, const std::string& text,
+                                std::optional<Enum> (*named)(const std::string&), const char* choices,
+                                std::string& error) {
+  std::optional<Enum> value = named(text);
+  std::string spaced = text;
+  for (char& c : spaced) {
+    if (c == '-') c = ' ';
+  }
+  if (!value) value = named(spaced);
+  if (!value || text.empty()) error = name + " is one of " + choices + ", not '" + text + "'";
+  return value;
+}
+
+// The options of a record: false when `arguments[i]` is none of them.
+bool RecordOption(const std::vector<std::string>& arguments, std::size_t& i, CommandLine& options,
+                  std::string& error) {
+  RunConditions& run = options.conditions;
+  AssetRating& asset = options.newAsset;
+  if (auto value = OptionValue("--records", arguments, i, error)) {
+    options.records = *value;
+  } else if (auto tag = OptionValue("--asset", arguments, i, error)) {
+    run.assetTag = *tag;
+  } else if (auto celsius = OptionValue("--temperature", arguments, i, error)) {
+    if (error.empty()) run.windingC = NumberOption("--temperature", *celsius, -60, 300, "the winding's degrees Celsius", error);
+  } else if (auto humidity = OptionValue("--humidity", arguments, i, error)) {
+    if (error.empty()) run.humidityPercent = NumberOption("--humidity", *humidity, 0, 100, "a relative humidity in percent", error);
+  } else if (auto name = OptionValue("--operator", arguments, i, error)) {
+    run.operatorName = *name;
+  } else if (auto notes = OptionValue("--notes", arguments, i, error)) {
+    run.notes = *notes;
+  } else if (auto kind = OptionValue("--asset-kind", arguments, i, error)) {
+    if (error.empty()) {
+      asset.kind = NamedOption<AssetKind>("--asset-kind", *kind, KindNamed,
+                                          "rotating-machine, cable, transformer or other", error)
+                       .value_or(asset.kind);
+    }
+  } else if (auto kv = OptionValue("--asset-kv", arguments, i, error)) {
+    if (error.empty()) asset.ratedKv = NumberOption("--asset-kv", *kv, 0.001, 1000, "a rated voltage in kV", error);
+  } else if (auto insulation = OptionValue("--asset-class", arguments, i, error)) {
+    if (error.empty()) {
+      asset.insulation =
+          NamedOption<InsulationClass>("--asset-class", *insulation, ClassNamed, "A, B, F or H", error)
+              .value_or(asset.insulation);
+    }
+  } else if (auto winding = OptionValue("--asset-winding", arguments, i, error)) {
+    if (error.empty()) {
+      asset.winding = NamedOption<WindingForm>("--asset-winding", *winding, FormNamed,
+                                               "form-wound, random-wound or field", error)
+                          .value_or(asset.winding);
+    }
+  } else if (auto era = OptionValue("--asset-built", arguments, i, error)) {
+    if (error.empty()) {
+      asset.era = NamedOption<WindingEra>("--asset-built", *era, EraNamed, "before-1970 or 1970-or-later", error)
+                      .value_or(asset.era);
+    }
+  } else if (auto base = OptionValue("--asset-base", arguments, i, error)) {
+    if (error.empty()) {
+      asset.baseTemperatureC =
+          NumberOption("--asset-base", *base, -60, 300, "a base temperature in degrees Celsius", error).value_or(40);
+    }
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// The commands that read the records without a meter.
+bool RecordsCommandOption(const std::vector<std::string>& arguments, std::size_t& i, CommandLine& options,
+                          std::string& error) {
+  using Command = CommandLine::RecordsCommand;
+  const std::string& argument = arguments[i];
+  const auto next = [&]() -> std::optional<std::string> {
+    if (i + 1 < arguments.size() && arguments[i + 1].rfind("--", 0) != 0) return arguments[++i];
+    return std::nullopt;
+  };
+  const auto needed = [&](const char* what) {
+    std::optional<std::string> value = next();
+    if ((!value || value->empty()) && error.empty()) error = argument + " needs " + what;
+    return value.value_or(std::string());
+  };
+  if (argument == "--records-list") {
+    options.recordsCommand = Command::List;
+    options.tag = next().value_or(std::string());
+  } else if (argument == "--export-run" || argument == "--print-run") {
+    options.recordsCommand = argument == "--print-run" ? Command::PrintRun : Command::ExportRun;
+    const std::string id = needed("a run's number");
+    if (error.empty()) options.runId = RunIdOption(argument, id, error).value_or(0);
+    if (options.recordsCommand == Command::ExportRun) options.exportFile = needed("a CSV file after the run's number");
+  } else if (argument == "--export-history") {
+    options.recordsCommand = Command::ExportHistory;
+    options.tag = needed("an asset's tag");
+    options.exportFile = needed("a CSV file after the asset's tag");
+  } else {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 CommandLineResult ParseCommandLine(const std::vector<std::string>& arguments) {
@@ -45,6 +169,10 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& arguments) {
       options.printData = true;
     } else if (argument == "--print-graph") {
       options.printGraph = true;
+    } else if (argument == "--print-record") {
+      options.printRecord = true;
+    } else if (RecordOption(arguments, i, options, error) || RecordsCommandOption(arguments, i, options, error)) {
+      if (!error.empty()) return {std::nullopt, error};
     } else if (auto file = OptionValue("--save-xls", arguments, i, error)) {
       if (!error.empty()) return {std::nullopt, error};
       options.saveXls = *file;
@@ -58,14 +186,21 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& arguments) {
   if (!options.saveXls.empty() && !options.batch) return {std::nullopt, "--save-xls works with --batch"};
   if (options.printData && !options.batch) return {std::nullopt, "--print-data works with --batch"};
   if (options.printGraph && !options.batch) return {std::nullopt, "--print-graph works with --batch"};
+  if (options.printRecord && !options.batch) return {std::nullopt, "--print-record works with --batch"};
+  if (options.batch && options.recordsCommand != CommandLine::RecordsCommand::None) {
+    return {std::nullopt, "a records command (--records-list, --export-run, --export-history, --print-run) works "
+                          "without --batch"};
+  }
   return {options, {}};
 }
 
 std::string UsageText(const std::string& programName) {
   return "Usage: " + programName +
-         " [--simulate[=RUNFILE]] [--print-to DIR]\n"
-         "       [--batch [--save-xls FILE] [--print-data] [--print-graph]]\n"
-         "Downloads the test run of a high-voltage insulation-resistance meter.\n"
+         " [--simulate[=RUNFILE]] [--print-to DIR] [--records NAME] [RECORD]\n"
+         "       [--batch [--save-xls FILE] [--print-data] [--print-graph] [--print-record]]\n"
+         "   or: " + programName + " [--records NAME] [--print-to DIR] RECORDS-COMMAND\n"
+         "Downloads the test run of a high-voltage insulation-resistance meter, and keeps\n"
+         "every download as a test record under its asset.\n"
          "\n"
          "  --simulate          use the simulated meter (a 10-minute 5 kV test)\n"
          "  --simulate=RUNFILE  use the simulated meter with the readings of RUNFILE\n"
@@ -83,6 +218,27 @@ std::string UsageText(const std::string& programName) {
          "  --print-to DIR      print into PDF files in DIR, named after each job, with no\n"
          "                      dialog (for machines without a printer)\n"
 #endif
+         "  --print-record      with --batch: then print the run's one-page record\n"
+         "  --records NAME      keep the test records in the ODBC data source NAME (or a\n"
+         "                      connection string) instead of the program's own\n"
+         "\n"
+         "RECORD, what the next download's record says:\n"
+         "  --asset TAG         the asset tested (made when no asset has the tag yet)\n"
+         "  --temperature C     the winding's temperature in degrees Celsius\n"
+         "  --humidity PCT      the relative humidity in percent\n"
+         "  --operator NAME     who tested\n"
+         "  --notes TEXT        notes kept with the run\n"
+         "  and, for an asset made by this download: --asset-kind rotating-machine|cable|\n"
+         "  transformer|other, --asset-kv KV (rated voltage), --asset-class A|B|F|H,\n"
+         "  --asset-winding form-wound|random-wound|field, --asset-built before-1970|\n"
+         "  1970-or-later, --asset-base C (the base temperature, 40 unless given)\n"
+         "\n"
+         "RECORDS-COMMAND, without a meter:\n"
+         "  --records-list [TAG]        the assets, or the runs of the asset TAG\n"
+         "  --export-run ID FILE        the readings of run ID as a CSV file\n"
+         "  --export-history TAG FILE   one line per run of the asset TAG as a CSV file\n"
+         "  --print-run ID              print the one-page record of run ID\n"
+         "\n"
          "  --help              show this text\n";
 }
 

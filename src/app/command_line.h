@@ -1,9 +1,13 @@
 #pragma once
 // The program's command line. Qt-free, so it can be tested on its own.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "records/run_record.h"
+#include "store/test_record.h"
 
 namespace kelvatrix {
 
@@ -23,6 +27,23 @@ struct CommandLine {
   bool printGraph = false;
   // Every print job becomes a PDF file in this folder, named after the job, no dialog.
   std::string printTo;
+
+  // Where the test records are: a data source's name or a connection string; empty, the
+  // program's own data source.
+  std::string records;
+  // What the next download's record says: its asset (by tag) and conditions.
+  RunConditions conditions;
+  // The details the asset is made with when its tag names none yet.
+  AssetRating newAsset;
+  // With --batch: print the one-page record of the run downloaded.
+  bool printRecord = false;
+
+  // A records command, run without a meter or a window.
+  enum class RecordsCommand { None, List, ExportRun, ExportHistory, PrintRun };
+  RecordsCommand recordsCommand = RecordsCommand::None;
+  std::string tag;               // --records-list's, --export-history's asset
+  std::int64_t runId = 0;        // --export-run's, --print-run's run
+  std::string exportFile;        // where --export-run and --export-history write
 };
 
 struct CommandLineResult {

@@ -52,6 +52,7 @@ std::optional<std::string> DownloadReport(const DownloadEnd& end) {
     case DownloadOutcome::NoAccess:
     case DownloadOutcome::Stopped:
     case DownloadOutcome::NoDatabase:
+    case DownloadOutcome::RunWaiting:
       break;
   }
   return std::nullopt;

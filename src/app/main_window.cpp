@@ -6,6 +6,7 @@
 #include "export/report_renderer.h"
 #include "platform/application_title.h"
 #include "platform/replacing_file.h"
+#include "records/record_page.h"
 #include "platform/system_error_text.h"
 #include "platform/database_error.h"
 
@@ -16,6 +17,7 @@ const char* const kNothingToSaveText = "There are no readings to save: download 
 const char* const kSaveCaption = "Save as...";
 const char* const kSaveErrorCaption = "Save Error";
 const char* const kPrintDataCaption = "Print Data";
+const char* const kRecordsCaption = "Test records";
 
 LineChartStyle VoltageChart() { return {"Voltage", {255, 0, 0}, "UNIT V", 0, 6000, 100}; }
 
@@ -42,7 +44,9 @@ MainWindow::MainWindow(StartupSettings settings, const WindowPorts& ports)
       tableRows_(std::make_unique<TableRows>(*table1_)),
       series1_(std::make_unique<ChartSeries>(chart1_)),
       series2_(std::make_unique<ChartSeries>(chart2_)),
-      download_(selection_, exchange_, *tableRows_, *series1_, *series2_) {
+      download_(selection_, exchange_, *tableRows_, *series1_, *series2_),
+      keeper_(settings_.records.empty() ? RecordsConnection(kDataSourceName) : settings_.records,
+              WaitingRunNotePath(DatabaseFilePath(settings_.dataSource))) {
   // As the window's description assigns them: while loading, no scan is made.
   hidCtl_->SetLoading(true);
   hidCtl_->SetOnEnumerate(HidEnumerateEvent::Bind<&MainWindow::HidCtlEnumerate>(this));
@@ -111,9 +115,46 @@ void MainWindow::FormCreate() {
   // The same handler again: the controller ignores it, so no search starts here.
   hidCtl_->SetOnDeviceChange(HidNotifyEvent::Bind<&MainWindow::HidCtlDeviceChange>(this));
   try {
+    // A run the test records could not take is kept before the table is emptied, or
+    // stays in it.
+    if (keeper_.Waiting()) {
+      table1_->Open();
+      if (!KeepWaitingRun(kRecordsCaption)) return;
+    }
     table1_->Reset();
   } catch (const DatabaseError& error) {
     throw DatabaseError(DatabaseProblem(error.what()));
+  }
+}
+
+bool MainWindow::KeepWaitingRun(const char* caption) {
+  waitingRunProblem_.clear();
+  const std::vector<RunRow> rows = RunRowsOf(table1Rows_);
+  const KeptRuns kept = keeper_.KeepWaiting(rows);
+  if (kept.Kept()) return true;
+  waitingRunProblem_ = kept.error;
+  const std::string what = "The run downloaded on " + keeper_.WaitingSince() + " (" + std::to_string(rows.size()) +
+                           (rows.size() == 1 ? " reading" : " readings") +
+                           ") is in savedata, but the test records could not take it: " + kept.error + ".";
+  if (!settings_.mayAskToLetRunGo) return false;
+  messages_.MsgText = what + "\rEmpty the table all the same? The run is then lost.";
+  messages_.MsgCaption = caption;
+  if (dialogs_.MessageBox(messages_.MsgText, messages_.MsgCaption, box::kQuestionDefaultNo) != box::kResultYes) {
+    return false;
+  }
+  keeper_.Forget();
+  waitingRunProblem_.clear();
+  return true;
+}
+
+void MainWindow::KeepDownload(int stored) {
+  lastKept_ = {};
+  if (stored == 0) return;
+  lastKept_ = keeper_.KeepDownload(RunRowsOf(table1Rows_));
+  if (!lastKept_.Kept()) {
+    Tell("The run was not kept in the test records: " + lastKept_.error +
+             ".\rIts readings stay in savedata, and it is kept before the table is next emptied.",
+         kRecordsCaption, box::kError);
   }
 }
 
@@ -163,6 +204,11 @@ DownloadResult MainWindow::RoundButton1Click() {
       return {DownloadOutcome::NoDatabase, 0};
     }
   }
+  // The run the table holds, if the test records have not yet taken it, goes first.
+  if (keeper_.Waiting()) {
+    grid1_->FinishChange();
+    if (grid1_->Changing() || !KeepWaitingRun(kDownloadCaption)) return {DownloadOutcome::RunWaiting, 0};
+  }
   const int writeFailures = exchange_.WriteFailures();
   DownloadResult result;
   std::string databaseError;
@@ -185,6 +231,7 @@ DownloadResult MainWindow::RoundButton1Click() {
   const DownloadEnd end{result, DevConnected(), exchange_.WriteFailures() != writeFailures, databaseError};
   lastDownload_ = end;
   if (const std::optional<std::string> report = DownloadReport(end)) Tell(*report, kDownloadCaption, box::kError);
+  KeepDownload(download_.Stored());
   return result;
 }
 
@@ -369,6 +416,24 @@ PrintResult MainWindow::RoundButton3Click() {
     result.jobs.emplace_back(title, job);
   }
   skin_.RedrawButton(CommandButton::PrintGraph);
+  return result;
+}
+
+PrintResult MainWindow::PrintRecordClick() {
+  PrintResult result;
+  if (lastKept_.runs.empty()) {
+    result.refused = "no download has been kept in the test records yet";
+    Tell("There is no record to print: a download is kept in the test records when it ends.", kRecordsCaption,
+         box::kInformation);
+    return result;
+  }
+  const TestRun& run = lastKept_.runs.back();
+  const std::string title = RecordJobTitle(run, lastKept_.asset);
+  const std::string printedAt = skin_.NowText();
+  const PrintedJob job = Jobs().PrintReport(title, RecordPageSetup(), [&](PageCanvas& pages) {
+    return RenderRecordPage(pages, run, lastKept_.asset, printedAt, settings_.applicationTitle, numbers_);
+  });
+  result.jobs.emplace_back(title, job);
   return result;
 }
 

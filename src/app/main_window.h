@@ -16,6 +16,7 @@
 
 #include "app/download_report.h"
 #include "app/download_targets.h"
+#include "app/run_keeper.h"
 #include "app/window_skin.h"
 #include "export/export_feedback.h"
 #include "export/print_jobs.h"
@@ -53,8 +54,18 @@ struct PrintResult {
 };
 
 struct StartupSettings {
+  StartupSettings() = default;
+  StartupSettings(std::string title, DataSourceSettings source)
+      : applicationTitle(std::move(title)), dataSource(std::move(source)) {}
+
   std::string applicationTitle;
   DataSourceSettings dataSource;
+  // Where downloads are kept as test records: a connection string; empty, the program's
+  // own data source.
+  std::string records;
+  // Whether the operator is asked before a run the records could not take is emptied
+  // away; false (--batch): it never is.
+  bool mayAskToLetRunGo = true;
 };
 
 // What the window works with that a front end provides.
@@ -100,6 +111,12 @@ class MainWindow {
   DownloadResult RoundButton1Click();
   // How the last download that ran ended.
   const DownloadEnd& LastDownload() const { return lastDownload_; }
+  // Where downloads go as test records, and what the operator says of the next one.
+  RunKeeper& Keeper() { return keeper_; }
+  // What keeping the last download did.
+  const KeptRuns& LastKept() const { return lastKept_; }
+  // Why the run waiting in savedata could not be kept, when the table was left as it was.
+  const std::string& WaitingRunProblem() const { return waitingRunProblem_; }
   // What keeps the selected meter from being used (found, but not to be opened for reading
   // and writing), or nothing.
   std::optional<std::string> MeterAccessProblem() const;
@@ -110,6 +127,8 @@ class MainWindow {
   PrintResult printdatabClick();
   // Print Graph: each chart on a landscape page of its own, on the current printer.
   PrintResult RoundButton3Click();
+  // Print Record: the one-page record of the run last kept in the test records.
+  PrintResult PrintRecordClick();
   // The window is closing: a download ends at once (its stored rows stay), and an edit
   // the operator made in the grid is kept, as if the grid had been left.
   void FormClose();
@@ -146,6 +165,11 @@ class MainWindow {
   bool TableAsStored(const char* caption);
   void FollowOtherWriters();
   PrintJobs& Jobs();
+  // Keeps the run waiting in savedata before the table is emptied; false when it could
+  // not be kept and the operator did not let it go (the table must stay as it is).
+  bool KeepWaitingRun(const char* caption);
+  // Keeps the download that has just ended, and tells the operator when it could not be.
+  void KeepDownload(int stored);
 
   StartupSettings settings_;
   NumberFormat numbers_;
@@ -177,6 +201,9 @@ class MainWindow {
   std::unique_ptr<ChartSeries> series2_;
   Download download_;
   DownloadEnd lastDownload_;
+  RunKeeper keeper_;
+  KeptRuns lastKept_;
+  std::string waitingRunProblem_;
 };
 
 }  // namespace kelvatrix

@@ -35,6 +35,7 @@ enum class DownloadOutcome {
   Stopped,     // asked to stop (the window closes): ended at the next wait, what was stored stays
   NoDatabase,  // the table cannot be opened: nothing was asked of the meter
   DatabaseFailed,  // the table refused a reading (a full disk, say): ended, what was stored stays
+  RunWaiting,  // the table holds a run the test records could not take, and it was not let go
 };
 
 struct DownloadResult {

@@ -61,6 +61,79 @@ TEST(CommandLine, PrintOptions) {
 
 // --help says what --print-to writes where the program runs: metafiles on Windows, PDF
 // files elsewhere.
+// A record's options: numbers in either decimal form, names with hyphens for spaces,
+// each wrong value refused naming the option and the value.
+TEST(CommandLine, RecordOptionsAreReadOrRefusedWithTheirValue) {
+  const CommandLineResult full = ParseCommandLine(
+      {"--batch", "--asset", "M-101", "--temperature", "30,5", "--humidity=55", "--operator", "J\u00fcrgen",
+       "--notes", "after rewind", "--asset-kv", "6.6", "--asset-class", "F", "--asset-winding", "form-wound",
+       "--asset-built", "1970-or-later", "--asset-kind", "rotating-machine", "--asset-base", "20", "--records",
+       "plant", "--print-record"});
+  ASSERT_TRUE(full.options) << full.error;
+  const CommandLine& options = *full.options;
+  EXPECT_EQ(options.conditions.assetTag, "M-101");
+  EXPECT_EQ(options.conditions.windingC, 30.5);
+  EXPECT_EQ(options.conditions.humidityPercent, 55);
+  EXPECT_EQ(options.conditions.operatorName, "J\u00fcrgen");
+  EXPECT_EQ(options.conditions.notes, "after rewind");
+  EXPECT_EQ(options.newAsset.ratedKv, 6.6);
+  EXPECT_EQ(options.newAsset.insulation, InsulationClass::F);
+  EXPECT_EQ(options.newAsset.winding, WindingForm::FormWound);
+  EXPECT_EQ(options.newAsset.era, WindingEra::From1970);
+  EXPECT_EQ(options.newAsset.kind, AssetKind::RotatingMachine);
+  EXPECT_EQ(options.newAsset.baseTemperatureC, 20);
+  EXPECT_EQ(options.records, "plant");
+  EXPECT_TRUE(options.printRecord);
+
+  const struct {
+    std::vector<std::string> arguments;
+    std::string error;
+  } wrong[] = {
+      {{"--temperature", "warm"}, "--temperature needs the winding's degrees Celsius, not 'warm'"},
+      {{"--temperature", "400"}, "--temperature needs the winding's degrees Celsius, not '400'"},
+      {{"--humidity", "101"}, "--humidity needs a relative humidity in percent, not '101'"},
+      {{"--asset-class", "C"}, "--asset-class is one of A, B, F or H, not 'C'"},
+      {{"--asset-built", "1960s"}, "--asset-built is one of before-1970 or 1970-or-later, not '1960s'"},
+      {{"--asset"}, "--asset needs a value"},
+      {{"--print-record"}, "--print-record works with --batch"},
+      {{"--export-run", "x", "a.csv"}, "--export-run needs a run's number, not 'x'"},
+      {{"--export-run", "3"}, "--export-run needs a CSV file after the run's number"},
+      {{"--export-history", "M-101"}, "--export-history needs a CSV file after the asset's tag"},
+      {{"--batch", "--records-list"},
+       "a records command (--records-list, --export-run, --export-history, --print-run) works without --batch"},
+  };
+  for (const auto& c : wrong) {
+    const CommandLineResult result = ParseCommandLine(c.arguments);
+    EXPECT_FALSE(result.options) << c.error;
+    EXPECT_EQ(result.error, c.error);
+  }
+}
+
+TEST(CommandLine, RecordsCommandsTakeTheirWords) {
+  using Command = CommandLine::RecordsCommand;
+  const struct {
+    std::vector<std::string> arguments;
+    Command command;
+    std::string tag;
+    std::int64_t run;
+    std::string file;
+  } cases[] = {
+      {{"--records-list"}, Command::List, "", 0, ""},
+      {{"--records-list", "M-101", "--records", "plant"}, Command::List, "M-101", 0, ""},
+      {{"--export-run", "12", "run 12.csv"}, Command::ExportRun, "", 12, "run 12.csv"},
+      {{"--export-history", "M-101", "m101.csv"}, Command::ExportHistory, "M-101", 0, "m101.csv"},
+      {{"--print-run", "7", "--print-to", "out"}, Command::PrintRun, "", 7, ""},
+  };
+  for (const auto& c : cases) {
+    const CommandLineResult result = ParseCommandLine(c.arguments);
+    ASSERT_TRUE(result.options) << result.error;
+    EXPECT_EQ(result.options->recordsCommand, c.command);
+    EXPECT_EQ(result.options->tag, c.tag);
+    EXPECT_EQ(result.options->runId, c.run);
+    EXPECT_EQ(result.options->exportFile, c.file);
+  }
+}
+
 TEST(CommandLine, HelpNamesTheFilesPrintToWrites) {
   const std::string help = UsageText("kelvatrix");
 #ifdef _WIN32

@@ -20,80 +20,16 @@
 #include "platform/scripted_dialogs.h"
 #include "protocol/virtual_meter.h"
 #include "recording_canvas.h"
+#include "window_logic_fixture.h"
 #include "platform/database_error.h"
 
 namespace kelvatrix {
 namespace {
 
-// The skin, as the logic drives it.
-struct RecordingSkin final : WindowSkin {
-  void SetStatusText(const std::string& text) override { said.push_back("status " + text); }
-  void PlaceWindow() override { said.push_back("place"); }
-  void RedrawButton(CommandButton button) override {
-    said.push_back("redraw " + std::to_string(static_cast<int>(button)));
-  }
-  std::string NowText() override { return "11/12/2026 10:00"; }
-  std::vector<std::string> said;
-};
+using test::MainWindowTest;
+using test::RecordingJobs;
+using test::RecordingSkin;
 
-// Print jobs that draw every page on a recording canvas.
-struct RecordingJobs final : PrintJobs {
-  struct Pages final : PageCanvas {
-    Canvas& Drawing() override { return canvas; }
-    // A page of about 100 units to the inch, as the recording canvas measures text.
-    SizeF PageSize() const override { return {700, 1000}; }
-    double Resolution() const override { return 100; }
-    void NewPage() override { ++pages; }
-    test::RecordingCanvas canvas;
-    int pages = 1;
-  };
-  PrintedJob PrintReport(const std::string& title, const PageSetup&, const Render& render) override {
-    titles.push_back(title);
-    return {true, render(last), "recorder"};
-  }
-  PrintedJob PrintPage(const std::string& title, bool landscape, const Render& render) override {
-    titles.push_back(title + (landscape ? " (landscape)" : ""));
-    return {true, render(last), "recorder"};
-  }
-  std::vector<std::string> titles;
-  Pages last;
-};
-
-class MainWindowTest : public ::testing::Test {
- protected:
-  std::string Title() const { return "Kelvatrix-logic-test-" + std::to_string(getpid()); }
-  StartupSettings Settings() const { return {Title(), source.Settings()}; }
-  std::unique_ptr<MainWindow> Make(const StartupSettings& settings) {
-    return std::make_unique<MainWindow>(settings,
-                                        WindowPorts{dialogs, skin, feedback, measure, loop, bus.Backend(), {}});
-  }
-  void LeaveRowsOfAnEarlierRun() {
-    MeasurementTable earlier(kDataSourceName);
-    earlier.Reset();
-    earlier.Append();
-    earlier.SetField("recno", 0LL);
-    earlier.Post();
-  }
-  int StoredRows() const { return std::stoi(*source.Query("SELECT COUNT(*) FROM savedata")[0][0]); }
-  // Runs the message loop until `done` or five seconds have passed.
-  template <typename Done>
-  bool PumpUntil(Done done) {
-    const auto deadline = MessageLoop::Clock::now() + std::chrono::seconds(5);
-    while (!done() && MessageLoop::Clock::now() < deadline) {
-      loop.WaitForMessages(MessageLoop::Clock::now() + std::chrono::milliseconds(20));
-      loop.ProcessMessages();
-    }
-    return done();
-  }
-
-  test::OdbcTestSource source;
-  ScriptedDialogs dialogs;
-  RecordingSkin skin;
-  NoExportFeedback feedback;
-  test::FixedMeasure measure;
-  QueueMessageLoop loop;
-  VirtualHidBus bus;
-};
 
 TEST_F(MainWindowTest, StartUpRunsEveryStepInOrderAndEmptiesTheTable) {
   LeaveRowsOfAnEarlierRun();

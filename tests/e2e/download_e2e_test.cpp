@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QTest>
 
@@ -169,7 +170,10 @@ class DownloadEndToEnd : public QObject {
            out, QStringLiteral("--print-data")},
           60000, {QStringLiteral("LC_ALL=") + locales[i], QStringLiteral("LANG=") + locales[i]});
       QVERIFY2(run.exitCode == 0, qPrintable(run.output));
-      outputs[i] = QString(run.output).replace(out, QStringLiteral("OUT"));
+      // Each download is kept as a record of its own, with a number of its own.
+      outputs[i] = QString(run.output)
+                       .replace(out, QStringLiteral("OUT"))
+                       .replace(QRegularExpression(QStringLiteral("record: run \\d+")), QStringLiteral("record: run N"));
       rows[i] = source_->Query(QStringLiteral("SELECT * FROM savedata ORDER BY recno"));
       printed[i] = test::ReadPdfText(out + QStringLiteral("/Insulation resistance test.pdf"));
     }

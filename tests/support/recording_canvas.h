@@ -189,4 +189,15 @@ class RecordingImage : public ImageCanvas {
   std::vector<std::uint8_t> pixels_;
 };
 
+// Pages of about 100 units to the inch, as the recording canvas measures text, all drawn
+// on one recording canvas.
+struct RecordingPages final : PageCanvas {
+  Canvas& Drawing() override { return canvas; }
+  SizeF PageSize() const override { return {700, 1000}; }
+  double Resolution() const override { return 100; }
+  void NewPage() override { ++pages; }
+  RecordingCanvas canvas;
+  int pages = 1;
+};
+
 }  // namespace kelvatrix::test

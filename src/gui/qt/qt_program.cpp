@@ -8,6 +8,8 @@
 #include "app/batch_run.h"
 #include "app/command_line.h"
 #include "app/meter_source.h"
+#include "app/records_commands.h"
+#include "platform/local_time.h"
 #include "gui/qt/qt_dialogs.h"
 #include "gui/qt/qt_main_window.h"
 #include "gui/qt/qt_message_loop.h"
@@ -56,8 +58,9 @@ int RunProgram(int argc, char** argv) {
     return 0;
   }
 
-  // A batch run shows nothing, so it needs no display.
-  if (options.batch && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+  // A batch run and a records command show nothing, so they need no display.
+  const bool recordsCommand = options.recordsCommand != CommandLine::RecordsCommand::None;
+  if ((options.batch || recordsCommand) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
   }
 
@@ -69,12 +72,21 @@ int RunProgram(int argc, char** argv) {
   QApplication::setApplicationName(QString::fromStdString(title));
   QtMessageLoop loop;
 
+  if (recordsCommand) {
+    const std::unique_ptr<PrintJobs> jobs = options.printTo.empty()
+                                                ? MakePrinterJobs(nullptr, false)
+                                                : MakePdfJobs(QString::fromStdString(options.printTo));
+    return RunRecordsCommand(options, {std::cout, std::cerr, jobs.get(), LocalTimeNow().text, title});
+  }
+
   std::optional<MeterRun> run;
   if (!LoadSimulatedRun(options, title, screenDialogs, run)) return 2;
   MeterSource meters(std::move(run));
 
-  QtMainWindow window({title, DefaultDataSourceSettings()}, dialogs, loop, meters.Backend());
+  QtMainWindow window(StartupSettingsOf(options, title, DefaultDataSourceSettings()), dialogs, loop,
+                      meters.Backend());
   MainWindow& logic = window.Logic();
+  TakeRecordOptions(options, logic);
   screenDialogs.SetOwner(&window);
   if (!options.printTo.empty()) {
     logic.SetPrintJobs(MakePdfJobs(QString::fromStdString(options.printTo)));

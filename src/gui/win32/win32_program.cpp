@@ -8,6 +8,8 @@
 #include <optional>
 
 #include "app/batch_run.h"
+#include "app/records_commands.h"
+#include "platform/local_time.h"
 #include "app/command_line.h"
 #include "app/meter_source.h"
 #include "gui/win32/handler_errors.h"
@@ -28,6 +30,8 @@ void UseParentConsole() {
   const bool errKept = GetFileType(GetStdHandle(STD_ERROR_HANDLE)) != FILE_TYPE_UNKNOWN;
   if (outKept && errKept) return;
   if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
+  // The lines are UTF-8 ("30 °C", an asset's tag in any script): the console is told so.
+  SetConsoleOutputCP(CP_UTF8);
   if (!outKept && freopen("CONOUT$", "w", stdout)) std::cout.clear();
   if (!errKept && freopen("CONOUT$", "w", stderr)) std::cerr.clear();
 }
@@ -56,13 +60,24 @@ int RunProgram(const std::vector<std::string>& arguments) {
   Dialogs& dialogs = options.batch ? static_cast<Dialogs&>(batchDialogs) : screenDialogs;
   SetHandlerErrorReporter([&](const char* message) { ShowStandardError(dialogs, title, message); });
 
+  if (options.recordsCommand != CommandLine::RecordsCommand::None) {
+    const std::unique_ptr<PrintJobs> jobs =
+        options.printTo.empty() ? MakePrinterJobs(nullptr, false) : MakeMetafileJobs(options.printTo);
+    const int status = RunRecordsCommand(options, {std::cout, std::cerr, jobs.get(), LocalTimeNow().text, title});
+    std::cout.flush();
+    std::cerr.flush();
+    return status;
+  }
+
   std::optional<MeterRun> run;
   if (!LoadSimulatedRun(options, title, screenDialogs, run)) return 2;
   MeterSource meters(std::move(run));
   Win32MessageLoop loop;
 
-  Win32MainWindow window({title, DefaultDataSourceSettings()}, dialogs, loop, meters.Backend());
+  Win32MainWindow window(StartupSettingsOf(options, title, DefaultDataSourceSettings()), dialogs, loop,
+                         meters.Backend());
   MainWindow& logic = window.Logic();
+  TakeRecordOptions(options, logic);
   screenDialogs.SetOwner(window.Handle());
   loop.SetDialogWindow(window.Handle());
   if (!options.printTo.empty()) {

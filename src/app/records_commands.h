@@ -1,0 +1,43 @@
+#pragma once
+// The command line's records commands, run without a meter or a window: the assets or an
+// asset's runs listed, a run's readings or an asset's history written as CSV, a run's
+// record printed. Every front end runs the same.
+
+#include <iosfwd>
+#include <string>
+
+#include "app/command_line.h"
+#include "app/main_window.h"
+#include "export/print_jobs.h"
+#include "platform/number_format.h"
+
+namespace kelvatrix {
+
+struct RecordsCommandPorts {
+  std::ostream& out;
+  std::ostream& err;
+  PrintJobs* jobs = nullptr;  // for --print-run
+  std::string printedAt;      // now, as the user writes it
+  std::string programTitle;
+};
+
+// Where the command line keeps the test records: the connection --records names, else
+// the program's own data source.
+std::string RecordsConnectionOf(const CommandLine& options);
+
+// The window's settings from the command line: the records' place, and no question before
+// a run is let go where nobody could answer it (--batch).
+StartupSettings StartupSettingsOf(const CommandLine& options, std::string title, DataSourceSettings dataSource);
+// What the command line says of the next download's record.
+void TakeRecordOptions(const CommandLine& options, MainWindow& window);
+
+// Runs `options`' records command; the exit status. The program's own data source is
+// registered first where the records are kept there.
+int RunRecordsCommand(const CommandLine& options, const RecordsCommandPorts& ports);
+
+// Prints a kept run's one-page record on `jobs`: "print record: <title>, 1 page to <dest>"
+// on `out`, or why not on `err`; false when it failed.
+bool PrintRunRecord(PrintJobs& jobs, const TestRun& run, const std::optional<Asset>& asset,
+                    const RecordsCommandPorts& ports);
+
+}  // namespace kelvatrix

@@ -1,0 +1,368 @@
+#include "records/record_page.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "records/insulation_assessment.h"
+#include "records/record_summary.h"
+#include "records/run_record.h"
+
+namespace kelvatrix {
+namespace {
+
+constexpr Rgb kBlack{0, 0, 0};
+constexpr Rgb kGrey{128, 128, 128};
+constexpr Rgb kLightGrey{200, 200, 200};
+constexpr Rgb kCurve{0, 128, 0};
+constexpr Rgb kOverRange{192, 0, 0};
+constexpr Rgb kPass{0, 128, 0};
+constexpr Rgb kFail{192, 0, 0};
+
+Font Body() { return {"Arial", 9, true, false}; }
+Font Small() { return {"Arial", 7.5, true, false}; }
+Font HeadingFont() { return {"Arial", 10, true, true}; }
+Font Title() { return {"Arial", 15, true, true}; }
+
+std::string Or(const std::string& text, const char* otherwise) { return text.empty() ? otherwise : text; }
+
+std::string OffsetText(int minutes) {
+  const int size = std::abs(minutes);
+  char text[16];
+  std::snprintf(text, sizeof text, "UTC%c%02d:%02d", minutes < 0 ? '-' : '+', size / 60, size % 60);
+  return text;
+}
+
+// Writes the page top to bottom, a cursor at the next line's top.
+class PageWriter {
+ public:
+  PageWriter(Canvas& canvas, SizeF page, double unitsPerMm) : c_(canvas), page_(page), mm_(unitsPerMm) {}
+
+  double Mm(double mm) const { return mm * mm_; }
+  double Y() const { return y_; }
+  void Skip(double mm) { y_ += Mm(mm); }
+  Canvas& Drawing() { return c_; }
+  SizeF Page() const { return page_; }
+
+  double LineHeight(const Font& font) { return c_.Metrics(font).lineSpacing; }
+
+  void Text(double x, const Font& font, const std::string& text, Rgb color = kBlack) {
+    c_.SetFont(font);
+    c_.SetPen({color});
+    c_.DrawText(PointF{x, y_}, text);
+  }
+
+  void Heading(const std::string& text) {
+    Skip(2.5);
+    Text(0, HeadingFont(), text);
+    y_ += LineHeight(HeadingFont());
+    c_.SetPen({kGrey, Mm(0.2)});
+    c_.DrawLine({0, y_}, {page_.width, y_});
+    Skip(1.2);
+  }
+
+  // Label and value pairs in two columns, left then right, a pair a line.
+  void Pairs(const std::vector<std::pair<std::string, std::string>>& left,
+             const std::vector<std::pair<std::string, std::string>>& right) {
+    const double top = y_;
+    double bottom = top;
+    const double half = page_.width / 2;
+    for (const auto& [column, x] : {std::pair{&left, 0.0}, std::pair{&right, half}}) {
+      y_ = top;
+      // The values line up after the column's widest label.
+      double labelWidth = Mm(25);
+      for (const auto& pair : *column) labelWidth = std::max(labelWidth, c_.Advance(Body(), pair.first) + Mm(3));
+      for (const auto& [label, value] : *column) {
+        Text(x, Body(), label, kGrey);
+        c_.SetFont(Body());
+        c_.SetPen({kBlack});
+        const double at = x + labelWidth;
+        c_.DrawText(PointF{at, y_}, c_.Elided(Body(), value, half - labelWidth - Mm(2)));
+        y_ += LineHeight(Body());
+      }
+      bottom = std::max(bottom, y_);
+    }
+    y_ = bottom;
+  }
+
+  // `text` broken into lines at spaces (and at its own line ends) to fit the width; at
+  // most `maxLines`, the last cut with an ellipsis.
+  void Wrapped(const Font& font, const std::string& text, int maxLines, double indent = 0) {
+    std::vector<std::string> lines;
+    std::string line;
+    const double width = page_.width - indent;
+    c_.SetFont(font);
+    std::size_t i = 0;
+    while (i <= text.size()) {
+      const std::size_t end = std::min(text.find_first_of(" \n", i), text.size());
+      const std::string word = text.substr(i, end - i);
+      const std::string longer = line.empty() ? word : line + " " + word;
+      if (!line.empty() && c_.Advance(font, longer) > width) {
+        lines.push_back(line);
+        line = word;
+      } else {
+        line = longer;
+      }
+      if (end < text.size() && text[end] == '\n') {
+        lines.push_back(line);
+        line.clear();
+      }
+      i = end + 1;
+    }
+    if (!line.empty()) lines.push_back(line);
+    for (std::size_t n = 0; n < lines.size() && n < static_cast<std::size_t>(maxLines); ++n) {
+      const bool last = n + 1 == static_cast<std::size_t>(maxLines) && lines.size() > n + 1;
+      Text(indent, font, last ? c_.Elided(font, lines[n] + " ...", width) : lines[n]);
+      y_ += LineHeight(font);
+    }
+  }
+
+ private:
+  Canvas& c_;
+  SizeF page_;
+  double mm_;
+  double y_ = 0;
+};
+
+// 1, 2 or 5 times a power of ten, the step that makes about `ticks` intervals of `span`.
+double NiceStep(double span, int ticks) {
+  const double raw = span / ticks;
+  const double power = std::pow(10.0, std::floor(std::log10(raw)));
+  for (const double factor : {1.0, 2.0, 5.0}) {
+    if (factor * power >= raw) return factor * power;
+  }
+  return 10 * power;
+}
+
+// The resistance over time, M ohm on a logarithmic axis, in `area`.
+void DrawResistanceCurve(PageWriter& page, const RectF& area, const TestRun& run, const NumberFormat& numbers) {
+  Canvas& c = page.Drawing();
+  const double labelWidth = page.Mm(15);
+  const double bandHeight = page.Mm(5);
+  const RectF plot = RectF::FromEdges(area.left + labelWidth, area.top, area.Right() - page.Mm(2),
+                                      area.Bottom() - page.Mm(9));
+  const double logTop = plot.top + bandHeight;
+
+  double low = 0, high = 0;
+  int lastSecond = 1;
+  bool anyOver = false;
+  for (const RecordedReading& reading : run.readings) {
+    lastSecond = std::max(lastSecond, reading.seconds);
+    if (!reading.megaOhm) {
+      anyOver = true;
+    } else if (*reading.megaOhm > 0) {
+      low = low == 0 ? *reading.megaOhm : std::min(low, *reading.megaOhm);
+      high = std::max(high, *reading.megaOhm);
+    }
+  }
+  if (high == 0) low = 1, high = 10;
+  const int firstDecade = static_cast<int>(std::floor(std::log10(low)));
+  int lastDecade = static_cast<int>(std::ceil(std::log10(high)));
+  if (lastDecade == firstDecade) ++lastDecade;
+  const double xStep = NiceStep(lastSecond, 8);
+  const double xMax = std::ceil(lastSecond / xStep) * xStep;
+
+  const auto xOf = [&](double seconds) { return plot.left + seconds / xMax * plot.width; };
+  const auto yOf = [&](double megaOhm) {
+    const double decade = std::log10(std::max(megaOhm, std::pow(10.0, firstDecade)));
+    return plot.Bottom() - (decade - firstDecade) / (lastDecade - firstDecade) * (plot.Bottom() - logTop);
+  };
+
+  // Grid: each decade, and its 2 and 5, fainter; the times.
+  c.SetFont(Small());
+  const double smallHeight = c.Metrics(Small()).height;
+  for (int decade = firstDecade; decade <= lastDecade; ++decade) {
+    const double value = std::pow(10.0, decade);
+    c.SetPen({kLightGrey, page.Mm(0.15), LineStyle::Dot});
+    for (const double minor : {2.0, 5.0}) {
+      if (decade < lastDecade) c.DrawLine({plot.left, yOf(value * minor)}, {plot.Right(), yOf(value * minor)});
+    }
+    c.SetPen({kGrey, page.Mm(0.15), LineStyle::Dot});
+    c.DrawLine({plot.left, yOf(value)}, {plot.Right(), yOf(value)});
+    c.SetPen({kBlack});
+    c.DrawText(RectF{area.left, yOf(value) - smallHeight / 2, labelWidth - page.Mm(1.5), smallHeight},
+               align::kRight | align::kVCenter, FormatGrouped(value, std::max(0, -decade), numbers));
+  }
+  for (double second = 0; second <= xMax + xStep / 2; second += xStep) {
+    c.SetPen({kLightGrey, page.Mm(0.15), LineStyle::Dot});
+    c.DrawLine({xOf(second), logTop}, {xOf(second), plot.Bottom()});
+    c.SetPen({kBlack});
+    c.DrawText(RectF{xOf(second) - page.Mm(8), plot.Bottom() + page.Mm(0.8), page.Mm(16), smallHeight},
+               align::kCenter, FormatGrouped(second, 0, numbers));
+  }
+  c.DrawText(RectF{plot.left, plot.Bottom() + page.Mm(0.8) + smallHeight, plot.width, smallHeight}, align::kCenter,
+             "Time (s)");
+  c.DrawTextUpwards({area.left + smallHeight / 2, (logTop + plot.Bottom()) / 2}, "R (M ohm)");
+
+  // The band over the axis holds the readings over range.
+  c.FillRect(RectF{plot.left, plot.top, plot.width, bandHeight}, {246, 236, 236});
+  c.SetPen({kOverRange});
+  c.DrawText(RectF{plot.left + page.Mm(1), plot.top, plot.width, bandHeight}, align::kLeft | align::kVCenter,
+             anyOver ? "over range" : "over range: none");
+  c.SetPen({kBlack, page.Mm(0.2)});
+  c.DrawRect(plot);
+  c.DrawLine({plot.left, logTop}, {plot.Right(), logTop});
+
+  // The curve, broken where a reading was over range; those marked in the band.
+  c.SetClip(plot);
+  std::vector<PointF> stretch;
+  const auto flush = [&] {
+    c.SetPen({kCurve, page.Mm(0.35)});
+    if (stretch.size() > 1) c.DrawPolyline(stretch);
+    if (stretch.size() == 1) c.DrawEllipse({stretch[0].x - 1, stretch[0].y - 1, 2, 2});
+    stretch.clear();
+  };
+  const double mark = bandHeight * 0.3;
+  for (const RecordedReading& reading : run.readings) {
+    if (reading.megaOhm) {
+      stretch.push_back({xOf(reading.seconds), yOf(*reading.megaOhm)});
+      continue;
+    }
+    flush();
+    c.SetPen({kOverRange, page.Mm(0.35)});
+    const double x = xOf(reading.seconds);
+    c.DrawLine({x, plot.top + bandHeight / 2 - mark}, {x, plot.top + bandHeight / 2 + mark});
+  }
+  flush();
+  c.ClearClip();
+}
+
+std::string ResistanceFigure(const std::optional<double>& value, const TestRun& run, int seconds,
+                             const NumberFormat& numbers) {
+  if (value) return MegaOhmText(value, numbers);
+  for (const RecordedReading& reading : run.readings) {
+    if (reading.seconds == seconds && !reading.megaOhm) return "over range";
+  }
+  return "not available";
+}
+
+std::string RatioFigure(const std::optional<double>& value, const NumberFormat& numbers) {
+  return value ? FormatGrouped(*value, 2, numbers) : std::string("not available");
+}
+
+std::string CheckText(const LimitCheck& check, const NumberFormat& numbers) {
+  switch (check.outcome) {
+    case LimitCheck::Outcome::Passed:
+      return "passed";
+    case LimitCheck::Outcome::Failed:
+      return "FAILED";
+    case LimitCheck::Outcome::Waived: {
+      const std::string prefix = "PI not assessed: ";
+      return "not assessed: " + (check.reason.rfind(prefix, 0) == 0 ? check.reason.substr(prefix.size()) : check.reason);
+    }
+    case LimitCheck::Outcome::NotAssessed:
+      break;
+  }
+  (void)numbers;
+  return "not assessed: " + check.reason;
+}
+
+}  // namespace
+
+PageSetup RecordPageSetup() { return {PageSetup::Paper::A4, false, {15, 15, 15, 15}}; }
+
+std::string RecordJobTitle(const TestRun& run, const std::optional<Asset>& asset) {
+  return "Record " + std::to_string(run.id) + (asset ? " " + asset->tag : std::string());
+}
+
+int RenderRecordPage(PageCanvas& pages, const TestRun& run, const std::optional<Asset>& asset,
+                     const std::string& printedAt, const std::string& programTitle, const NumberFormat& numbers) {
+  Canvas& c = pages.Drawing();
+  const SizeF size = pages.PageSize();
+  PageWriter page(c, size, pages.Resolution() / 25.4);
+
+  page.Text(0, Title(), kRecordPageTitle);
+  c.SetFont(Title());
+  c.SetPen({kBlack});
+  c.DrawText(RectF{0, 0, size.width, page.LineHeight(Title())}, align::kRight | align::kVCenter,
+             "Run " + std::to_string(run.id));
+  page.Skip(0);
+  page.Skip(page.LineHeight(Title()) / page.Mm(1));
+
+  page.Heading("Asset");
+  if (asset) {
+    const AssetRating& rating = asset->rating;
+    page.Pairs({{"Tag", asset->tag}, {"Description", Or(asset->description, "-")}, {"Location", Or(asset->location, "-")},
+                {"Kind", KindName(rating.kind)}},
+               {{"Rated voltage", rating.ratedKv ? FormatGrouped(*rating.ratedKv, 2, numbers) + " kV" : "not known"},
+                {"Insulation class", Or(ClassName(rating.insulation), "not known")},
+                {"Winding", Or(FormName(rating.winding), "not known") +
+                                (rating.era == WindingEra::NotKnown ? "" : ", built " + EraName(rating.era))},
+                {"Base temperature", CelsiusText(rating.baseTemperatureC, numbers)}});
+  } else {
+    page.Wrapped(Body(), "This run was kept without an asset.", 1);
+  }
+
+  page.Heading("Test");
+  page.Pairs({{"Date and time", run.takenAt + " " + OffsetText(run.utcOffsetMinutes)},
+              {"Operator", Or(run.operatorName, "-")},
+              {"Computer", Or(run.host, "-")}},
+             {{"Winding temperature", CelsiusText(run.windingC, numbers)},
+              {"Relative humidity",
+               run.humidityPercent ? FormatGrouped(*run.humidityPercent, 0, numbers) + " %" : "not given"},
+              {"Test voltage", run.testVolts ? FormatGrouped(*run.testVolts, 0, numbers) + " V" : "not available"},
+              {"Duration", FormatGrouped(run.durationSeconds, 0, numbers) + " s, " +
+                               std::to_string(run.readings.size()) + " readings"}});
+
+  page.Heading("Figures");
+  page.Pairs({{"R(15 s)", ResistanceFigure(run.r15, run, 15, numbers)},
+              {"R(30 s)", ResistanceFigure(run.r30, run, 30, numbers)},
+              {"R(60 s)", ResistanceFigure(run.r60, run, 60, numbers)},
+              {"R(10 min)", ResistanceFigure(run.r600, run, 600, numbers)}},
+             {{"R(60 s) at " + CelsiusText(run.baseC, numbers),
+               run.r60Corrected ? MegaOhmText(run.r60Corrected, numbers) : std::string("not corrected")},
+              {"Correction factor", run.correctionFactor ? FormatGrouped(*run.correctionFactor, 3, numbers) : "-"},
+              {"DAR = R(60 s) / R(30 s)", RatioFigure(run.dar, numbers)},
+              {"PI = R(10 min) / R(60 s)", RatioFigure(run.pi, numbers)}});
+  page.Wrapped(Small(), "Correction: " + Or(run.correctionMethod, "none"), 2);
+
+  page.Heading("Limits and verdict");
+  const InsulationIndices figures = ComputeIndices(RowsOfRun(run));
+  const Verdict verdict =
+      Judge(asset ? std::optional<AssetRating>(asset->rating) : std::nullopt, run.windingC, figures);
+  if (verdict.checks.empty()) page.Wrapped(Body(), "No limit applies to this run.", 1);
+  for (const LimitCheck& check : verdict.checks) {
+    std::string line = DescribeLimit(check.limit, numbers);
+    if (check.value) {
+      line += ": " + (check.limit.of == Limit::Of::Resistance ? MegaOhmText(check.value, numbers)
+                                                               : FormatGrouped(*check.value, 2, numbers));
+    }
+    page.Wrapped(Body(), line + ", " + CheckText(check, numbers), 2);
+  }
+  page.Skip(1);
+  const Rgb verdictColour = run.verdict == "Pass" ? kPass : run.verdict == "Fail" ? kFail : kGrey;
+  page.Text(0, HeadingFont(), "Verdict: " + Or(run.verdict, "Not assessed"), verdictColour);
+  page.Skip(page.LineHeight(HeadingFont()) / page.Mm(1));
+  if (run.verdict != "Pass") page.Wrapped(Body(), run.verdictText, 3);
+
+  page.Heading("Resistance over time");
+  // What is left above the notes, the signatures and the foot goes to the curve.
+  const double below = page.Mm(62);
+  const double chartHeight = std::max(page.Mm(50), size.height - page.Y() - below);
+  DrawResistanceCurve(page, RectF{0, page.Y(), size.width, chartHeight}, run, numbers);
+  page.Skip(chartHeight / page.Mm(1));
+
+  page.Heading("Notes");
+  page.Wrapped(Body(), Or(run.notes, "-"), 4);
+
+  // Signatures at the foot of the page, whatever came above.
+  const double lineY = size.height - page.Mm(14);
+  c.SetPen({kBlack, page.Mm(0.2)});
+  const double half = size.width / 2;
+  for (const auto& [x, who] : {std::pair{0.0, "Tested by"}, std::pair{half + page.Mm(5), "Witnessed by"}}) {
+    c.DrawLine({x, lineY}, {x + half - page.Mm(30), lineY});
+    c.DrawLine({x + half - page.Mm(25), lineY}, {x + half - page.Mm(5), lineY});
+    c.SetFont(Small());
+    c.SetPen({kGrey});
+    c.DrawText(PointF{x, lineY + page.Mm(0.8)}, std::string(who) + " (name, signature)");
+    c.DrawText(PointF{x + half - page.Mm(25), lineY + page.Mm(0.8)}, "Date");
+    c.SetPen({kBlack, page.Mm(0.2)});
+  }
+  c.SetFont(Small());
+  c.SetPen({kGrey});
+  c.DrawText(RectF{0, size.height - page.Mm(4), size.width, page.Mm(4)}, align::kLeft | align::kVCenter,
+             programTitle + " - printed " + printedAt);
+  return 1;
+}
+
+}  // namespace kelvatrix

@@ -1,0 +1,32 @@
+#pragma once
+// A test run's record on one page, as a plant files it or hands it to a customer: the
+// asset and its identification, when and under what conditions it was tested, the
+// figures as measured and corrected (and how), the limits and the verdict, the resistance
+// over time on a logarithmic axis (readings over the meter's range marked along its top,
+// not stretching it), the notes, and lines for the tester's and the witness's signatures.
+// Drawn on the canvas, so both front ends print it.
+
+#include <optional>
+#include <string>
+
+#include "draw/canvas.h"
+#include "export/print_jobs.h"
+#include "platform/number_format.h"
+#include "store/test_record.h"
+
+namespace kelvatrix {
+
+inline constexpr const char* kRecordPageTitle = "Insulation resistance test record";
+
+// The page's paper: A4 portrait, 15 mm margins.
+PageSetup RecordPageSetup();
+
+// Draws `run` (with its readings) of `asset` on the current page of `pages`; returns 1, the
+// number of pages. `printedAt` is the time of printing as the user writes it.
+int RenderRecordPage(PageCanvas& pages, const TestRun& run, const std::optional<Asset>& asset,
+                     const std::string& printedAt, const std::string& programTitle, const NumberFormat& numbers = {});
+
+// The run's job title, as print files are named after it: "Record 12 M-101".
+std::string RecordJobTitle(const TestRun& run, const std::optional<Asset>& asset);
+
+}  // namespace kelvatrix

@@ -1,0 +1,23 @@
+#pragma once
+// A kept run in one line: its id and asset, R(60 s) as measured and at the base
+// temperature, DAR, PI and the verdict with its reasons. What --batch prints after a
+// download, and what the window shows the operator without printing. Standard library only.
+
+#include <optional>
+#include <string>
+
+#include "platform/number_format.h"
+#include "store/test_record.h"
+
+namespace kelvatrix {
+
+// "run 12 of M-101: R(60 s) 1,230 M ohm at 30 °C, 2,460 M ohm at 40 °C (x 2.000); DAR 1.25;
+// PI 2.10; Pass".
+std::string DescribeRun(const TestRun& run, const std::optional<Asset>& asset, const NumberFormat& numbers = {});
+
+// A resistance in M ohm as the records show it ("1,230 M ohm", "over range" for none).
+std::string MegaOhmText(const std::optional<double>& megaOhm, const NumberFormat& numbers);
+// A temperature, "30 °C"; "not given" for none.
+std::string CelsiusText(const std::optional<double>& celsius, const NumberFormat& numbers);
+
+}  // namespace kelvatrix

@@ -1,0 +1,106 @@
+// The records commands of the command line, against a records database of two runs of an
+// asset and one run without: listed, exported as CSV, printed, and each wrong word named.
+#include "app/records_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "odbc_test_source.h"
+#include "store/record_store.h"
+#include "window_logic_fixture.h"
+
+namespace kelvatrix {
+namespace {
+
+class RecordsCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RecordStore store("DSN=kelvatrix");
+    Asset motor;
+    motor.tag = "M-101";
+    motor.description = "Feed pump";
+    motor.id = store.AddAsset(motor);
+    std::vector<RunRow> rows;
+    for (int t = 1; t <= 60; ++t) rows.push_back({std::to_string(t), "5000", std::to_string(t * 10), "M ohm"});
+    for (const auto& [asset, when] : {std::pair{std::optional<Asset>(motor), "2025-06-01 10:00:00"},
+                                      std::pair{std::optional<Asset>(motor), "2026-06-01 10:00:00"},
+                                      std::pair{std::optional<Asset>(), "2026-07-01 10:00:00"}}) {
+      TestRun run = RecordsOfDownload(rows, asset, {}, {when, 0}, "bench-1")[0];
+      ids.push_back(store.KeepRun(run));
+    }
+  }
+  // Runs the words as the command line gives them; the exit status.
+  int Run(std::vector<std::string> words) {
+    words.insert(words.begin(), {"--records", "kelvatrix"});
+    const CommandLineResult parsed = ParseCommandLine(words);
+    EXPECT_TRUE(parsed.options) << parsed.error;
+    out.str({});
+    err.str({});
+    return RunRecordsCommand(*parsed.options, {out, err, &jobs, "13/12/2026 09:00", "kelvatrix"});
+  }
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  test::OdbcTestSource source;
+  test::RecordingJobs jobs;
+  std::ostringstream out, err;
+  std::vector<std::int64_t> ids;
+};
+
+TEST_F(RecordsCommandsTest, ListedExportedAndPrinted) {
+  ASSERT_EQ(Run({"--records-list"}), 0) << err.str();
+  EXPECT_NE(out.str().find("M-101   2     2026-06-01 10:00:00  Not assessed  rotating machine  Feed pump"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("(none)"), std::string::npos) << "runs without an asset are counted too";
+
+  ASSERT_EQ(Run({"--records-list", "M-101"}), 0) << err.str();
+  EXPECT_NE(out.str().find("\n" + std::to_string(ids[0]) + " "), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("2025-06-01 10:00:00"), std::string::npos) << out.str();
+  EXPECT_EQ(out.str().find("2026-07-01"), std::string::npos) << "not a run of M-101";
+
+  const std::string csv = source.Dir() + "/Pr\u00fcfung run.csv";
+  ASSERT_EQ(Run({"--export-run", std::to_string(ids[1]), csv}), 0) << err.str();
+  EXPECT_EQ(out.str(), "export: run " + std::to_string(ids[1]) + ", 60 readings written to " + csv + "\n");
+  const std::string readings = Read(csv);
+  EXPECT_EQ(readings.rfind("\xEF\xBB\xBFtime_s,voltage_v,resistance_mohm,over_range\r\n1,5000,10,", 0), 0u)
+      << readings;
+
+  const std::string history = source.Dir() + "/m101.csv";
+  ASSERT_EQ(Run({"--export-history", "M-101", history}), 0) << err.str();
+  const std::string lines = Read(history);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 3) << lines;
+
+  ASSERT_EQ(Run({"--print-run", std::to_string(ids[0])}), 0) << err.str();
+  EXPECT_EQ(out.str(), "print record: Record " + std::to_string(ids[0]) + " M-101, 1 page to recorder\n");
+  EXPECT_GE(jobs.last.canvas.IndexOfText("Feed pump"), 0);
+}
+
+TEST_F(RecordsCommandsTest, WrongWordsAreNamed) {
+  const struct {
+    std::vector<std::string> words;
+    std::string said;
+  } cases[] = {
+      {{"--records-list", "X-9"}, "records: no asset has the tag 'X-9'\n"},
+      {{"--export-run", "999", "a.csv"}, "records: there is no run 999\n"},
+      {{"--print-run", "999"}, "records: there is no run 999\n"},
+      {{"--export-history", "X-9", "a.csv"}, "records: no asset has the tag 'X-9'\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Run(c.words), 1);
+    EXPECT_EQ(err.str(), c.said);
+  }
+  // A file that cannot be written, a records database that cannot be reached.
+  EXPECT_EQ(Run({"--export-history", "M-101", source.Dir() + "/no/such/folder/m.csv"}), 1);
+  EXPECT_EQ(err.str().rfind("export: ", 0), 0u) << err.str();
+  const CommandLineResult elsewhere = ParseCommandLine({"--records", "nowhere-dsn", "--records-list"});
+  EXPECT_EQ(RunRecordsCommand(*elsewhere.options, {out, err, &jobs, "", "kelvatrix"}), 1);
+  EXPECT_NE(err.str().find("records: "), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kelvatrix

@@ -1,0 +1,103 @@
+// A run's one-page record: what it says, and its curve on a logarithmic axis with the
+// readings over range along its top rather than stretching it.
+#include "records/record_page.h"
+
+#include <gtest/gtest.h>
+
+#include "recording_canvas.h"
+#include "records/record_summary.h"
+#include "records/run_record.h"
+
+namespace kelvatrix {
+namespace {
+
+constexpr Rgb kOverRangeMark{192, 0, 0};
+
+using Page = test::RecordingPages;
+
+// A 600 s run rising from 5 to 800 M ohm, over range from 300 s to 310 s, of a motor whose
+// plant wants 1,000 M ohm at 40 degC.
+TestRun FailedRunWithReadingsOverRange(Asset& motor) {
+  motor.id = 3;
+  motor.tag = "M-101";
+  motor.description = "Feed pump motor";
+  motor.rating.ratedKv = 6.6;
+  motor.rating.own.minResistanceMegaOhm = 1000;
+  TestRun run;
+  run.id = 42;
+  run.assetId = motor.id;
+  run.takenAt = "2026-12-13 08:15:00";
+  run.utcOffsetMinutes = 60;
+  run.windingC = 40;
+  run.notes = "After the rewind.";
+  for (int t = 1; t <= 600; ++t) {
+    const bool over = t >= 300 && t <= 310;
+    run.readings.push_back({t, 5000.0, over ? std::nullopt : std::optional<double>(5 + t * 795.0 / 600)});
+  }
+  AssessRun(run, motor);
+  return run;
+}
+
+TEST(RecordPage, OnePageWithTheRecordTheVerdictAndTheSignatureLines) {
+  Asset motor;
+  const TestRun run = FailedRunWithReadingsOverRange(motor);
+  ASSERT_EQ(run.verdict, "Fail");
+  Page page;
+  EXPECT_EQ(RenderRecordPage(page, run, motor, "13/12/2026 09:00", "kelvatrix"), 1);
+  EXPECT_EQ(page.pages, 1);
+  const test::RecordingCanvas& drawn = page.canvas;
+  for (const char* text : {kRecordPageTitle, "Run 42", "M-101", "Feed pump motor", "2026-12-13 08:15:00 UTC+01:00",
+                           "Verdict: Fail", "After the rewind.", "Tested by (name, signature)",
+                           "Witnessed by (name, signature)", "kelvatrix - printed 13/12/2026 09:00"}) {
+    EXPECT_GE(drawn.IndexOfText(text), 0) << text;
+  }
+  const int verdict = drawn.IndexOfText("Verdict: Fail");
+  EXPECT_EQ(drawn.calls[static_cast<std::size_t>(verdict)].pen.color, (Rgb{192, 0, 0}));
+  // Everything lies on the page.
+  for (const test::DrawCall& call : drawn.calls) {
+    for (const PointF& point : call.points) {
+      EXPECT_TRUE(point.x >= 0 && point.x <= 700 + 1e-6 && point.y >= 0 && point.y <= 1000 + 1e-6)
+          << call.text << " at " << point.x << ", " << point.y;
+    }
+  }
+}
+
+TEST(RecordPage, ReadingsOverRangeAreMarkedAlongTheTopNotOnTheAxis) {
+  Asset motor;
+  const TestRun run = FailedRunWithReadingsOverRange(motor);
+  Page page;
+  RenderRecordPage(page, run, motor, "", "kelvatrix");
+  const test::RecordingCanvas& drawn = page.canvas;
+  int marks = 0;
+  for (const test::DrawCall& call : drawn.calls) {
+    if (call.kind == test::DrawCall::Kind::Line && call.pen.color == kOverRangeMark) ++marks;
+  }
+  EXPECT_EQ(marks, 11) << "one mark a reading over range";
+  EXPECT_GE(drawn.IndexOfText("over range"), 0);
+  // The axis spans the readings' decades, 1 to 1,000 M ohm, and no more.
+  EXPECT_GE(drawn.IndexOfText("1"), 0);
+  EXPECT_GE(drawn.IndexOfText("1,000"), 0);
+  EXPECT_LT(drawn.IndexOfText("10,000"), 0);
+  // The curve is broken where the readings were over range: two stretches.
+  int stretches = 0;
+  for (const test::DrawCall& call : drawn.calls) {
+    if (call.kind == test::DrawCall::Kind::Polyline && call.points.size() > 250) ++stretches;
+  }
+  EXPECT_EQ(stretches, 2);
+}
+
+TEST(RecordSummary, OneLineWithTheCorrectedFigureAndTheVerdict) {
+  Asset motor;
+  TestRun run = FailedRunWithReadingsOverRange(motor);
+  run.windingC = 20;
+  AssessRun(run, motor);
+  // R(30 s) = 5 + 30 x 795 / 600 = 44.75, R(60 s) = 84.5, R(600 s) = 800 M ohm; at 40 degC
+  // R(60 s) is 84.5 x 0.5^((40 - 20) / 10) = 21.125 M ohm, below the plant's 1,000.
+  // DAR = 84.5 / 44.75 = 1.888, PI = 800 / 84.5 = 9.467.
+  EXPECT_EQ(DescribeRun(run, motor),
+            "run 42 of M-101: R(60 s) 84.5 M ohm at 20 \u00b0C, 21.1 M ohm at 40 \u00b0C (x 0.250); DAR 1.89; PI "
+            "9.47; Fail: R(60 s) at 40 \u00b0C 21.1 M ohm is below 1,000 M ohm (the asset's own)");
+}
+
+}  // namespace
+}  // namespace kelvatrix

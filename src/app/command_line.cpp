@@ -105,6 +105,15 @@ bool RecordOption(const std::vector<std::string>& arguments, std::size_t& i, Com
       asset.era = NamedOption<WindingEra>("--asset-built", *era, EraNamed, "before-1970 or 1970-or-later", error)
                       .value_or(asset.era);
     }
+  } else if (auto minimum = OptionValue("--asset-min-mohm", arguments, i, error)) {
+    if (error.empty()) {
+      asset.own.minResistanceMegaOhm =
+          NumberOption("--asset-min-mohm", *minimum, 0, 1e9, "a resistance in M ohm", error);
+    }
+  } else if (auto minimum = OptionValue("--asset-min-pi", arguments, i, error)) {
+    if (error.empty()) asset.own.minPolarisationIndex = NumberOption("--asset-min-pi", *minimum, 0, 100, "a ratio", error);
+  } else if (auto minimum = OptionValue("--asset-min-dar", arguments, i, error)) {
+    if (error.empty()) asset.own.minAbsorptionRatio = NumberOption("--asset-min-dar", *minimum, 0, 100, "a ratio", error);
   } else if (auto base = OptionValue("--asset-base", arguments, i, error)) {
     if (error.empty()) {
       asset.baseTemperatureC =
@@ -231,7 +240,9 @@ std::string UsageText(const std::string& programName) {
          "  and, for an asset made by this download: --asset-kind rotating-machine|cable|\n"
          "  transformer|other, --asset-kv KV (rated voltage), --asset-class A|B|F|H,\n"
          "  --asset-winding form-wound|random-wound|field, --asset-built before-1970|\n"
-         "  1970-or-later, --asset-base C (the base temperature, 40 unless given)\n"
+         "  1970-or-later, --asset-base C (the base temperature, 40 unless given), and the\n"
+         "  plant's own limits in place of IEEE 43's: --asset-min-mohm M (at the base\n"
+         "  temperature), --asset-min-pi PI, --asset-min-dar DAR\n"
          "\n"
          "RECORDS-COMMAND, without a meter:\n"
          "  --records-list [TAG]        the assets, or the runs of the asset TAG\n"

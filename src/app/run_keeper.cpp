@@ -167,6 +167,7 @@ std::optional<RunKeeper::Pending> RunKeeper::ReadNote() const {
   rating.winding = FormNamed(values["asset-winding"]).value_or(rating.winding);
   rating.era = EraNamed(values["asset-built"]).value_or(rating.era);
   rating.baseTemperatureC = NumberOf(values["asset-base"]).value_or(rating.baseTemperatureC);
+  rating.own = {NumberOf(values["asset-min-mohm"]), NumberOf(values["asset-min-pi"]), NumberOf(values["asset-min-dar"])};
   pending.keptRuns = IntegerOf(values["kept-runs"]);
   return pending;
 }
@@ -183,7 +184,10 @@ bool RunKeeper::WriteNote(const Pending& pending, std::string& error) const {
        << "\nasset-kind=" << KindName(pending.newAsset.kind) << "\nasset-kv=" << NumberText(pending.newAsset.ratedKv)
        << "\nasset-class=" << ClassName(pending.newAsset.insulation)
        << "\nasset-winding=" << FormName(pending.newAsset.winding) << "\nasset-built=" << EraName(pending.newAsset.era)
-       << "\nasset-base=" << NumberText(pending.newAsset.baseTemperatureC) << "\nkept-runs=" << pending.keptRuns
+       << "\nasset-base=" << NumberText(pending.newAsset.baseTemperatureC)
+       << "\nasset-min-mohm=" << NumberText(pending.newAsset.own.minResistanceMegaOhm)
+       << "\nasset-min-pi=" << NumberText(pending.newAsset.own.minPolarisationIndex)
+       << "\nasset-min-dar=" << NumberText(pending.newAsset.own.minAbsorptionRatio) << "\nkept-runs=" << pending.keptRuns
        << "\n";
   const std::string bytes = text.str();
   ReplacingFile note(notePath_);

@@ -67,7 +67,7 @@ TEST(CommandLine, RecordOptionsAreReadOrRefusedWithTheirValue) {
   const CommandLineResult full = ParseCommandLine(
       {"--batch", "--asset", "M-101", "--temperature", "30,5", "--humidity=55", "--operator", "J\u00fcrgen",
        "--notes", "after rewind", "--asset-kv", "6.6", "--asset-class", "F", "--asset-winding", "form-wound",
-       "--asset-built", "1970-or-later", "--asset-kind", "rotating-machine", "--asset-base", "20", "--records",
+       "--asset-built", "1970-or-later", "--asset-kind", "rotating-machine", "--asset-base", "20", "--asset-min-mohm", "1000", "--asset-min-pi", "2.5", "--records",
        "plant", "--print-record"});
   ASSERT_TRUE(full.options) << full.error;
   const CommandLine& options = *full.options;
@@ -82,6 +82,9 @@ TEST(CommandLine, RecordOptionsAreReadOrRefusedWithTheirValue) {
   EXPECT_EQ(options.newAsset.era, WindingEra::From1970);
   EXPECT_EQ(options.newAsset.kind, AssetKind::RotatingMachine);
   EXPECT_EQ(options.newAsset.baseTemperatureC, 20);
+  EXPECT_EQ(options.newAsset.own.minResistanceMegaOhm, 1000);
+  EXPECT_EQ(options.newAsset.own.minPolarisationIndex, 2.5);
+  EXPECT_FALSE(options.newAsset.own.minAbsorptionRatio);
   EXPECT_EQ(options.records, "plant");
   EXPECT_TRUE(options.printRecord);
 

@@ -165,6 +165,8 @@ TEST_F(WaitingRunTest, ARunTheRecordsCannotTakeIsNeverEmptiedAwayUnasked) {
     VirtualMeter meter(bus, BuiltInMeterRun());
     auto window = Make(Unreachable(true));
     window->Keeper().Conditions() = {"P-7", 31.5, std::nullopt, "\u041c\u0430\u0440\u0438\u044f", "line one\nline two"};
+    window->Keeper().NewAssetRating().ratedKv = 11;
+    window->Keeper().NewAssetRating().own.minPolarisationIndex = 2.5;
     ASSERT_EQ(window->RunFormCreate(), MainWindow::StartupOutcome::Started);
     ASSERT_TRUE(PumpUntil([&] { return window->DevConnected(); }));
     ASSERT_EQ(window->RoundButton1Click().outcome, DownloadOutcome::EndMarker);
@@ -204,6 +206,8 @@ TEST_F(WaitingRunTest, ARunTheRecordsCannotTakeIsNeverEmptiedAwayUnasked) {
   RecordStore store("DSN=kelvatrix");
   const std::optional<Asset> asset = store.AssetByTag("P-7");
   ASSERT_TRUE(asset);
+  EXPECT_EQ(asset->rating.ratedKv, 11);
+  EXPECT_EQ(asset->rating.own.minPolarisationIndex, 2.5);
   const std::vector<TestRun> runs = store.RunsOf(asset->id);
   ASSERT_EQ(runs.size(), 1u);
   const std::optional<TestRun> run = store.Run(runs[0].id);

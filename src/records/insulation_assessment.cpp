@@ -60,6 +60,8 @@ std::optional<Limit> StandardResistanceLimit(const AssetRating& asset, std::vect
   return kvPlusOne("a winding of a kind not known");
 }
 
+constexpr const char* kClassNotKnown = "the insulation class is not known (the PI limit depends on it)";
+
 std::optional<Limit> StandardPiLimit(const AssetRating& asset, std::vector<std::string>& missing) {
   Limit limit;
   limit.of = Limit::Of::PolarisationIndex;
@@ -70,7 +72,7 @@ std::optional<Limit> StandardPiLimit(const AssetRating& asset, std::vector<std::
     case InsulationClass::H: limit.minimum = 2.0; limit.basis = std::string(kStandard) + ", class H"; return limit;
     case InsulationClass::NotKnown: break;
   }
-  missing.push_back("the insulation class is not known (the PI limit depends on it)");
+  missing.push_back(kClassNotKnown);
   return std::nullopt;
 }
 
@@ -183,6 +185,8 @@ Verdict Judge(const std::optional<AssetRating>& asset, std::optional<double> win
   // A reading over the meter's range (about 1 T ohm) is above it whatever the temperature.
   const CorrectedResistance at40 = CorrectToBase(figures.r60, windingC, kIeeeBaseC);
   const bool piWaived = figures.r60.overRange || (at40.megaOhm && *at40.megaOhm > kPiWaiverMegaOhm);
+  // Nor is a PI limit missing then: the class it would depend on does not matter.
+  if (piWaived) std::erase(verdict.unassessed, std::string(kClassNotKnown));
   bool failed = false;
   for (const Limit& limit : limits.limits) {
     LimitCheck check = Check(limit, windingC, figures);

@@ -119,6 +119,8 @@ TEST(Judge, VerdictsWorkedOutByHand) {
        "Not assessed: the rated voltage is not known (the limit for a winding built before about 1970 is kV + 1 M ohm)"},
       {"the insulation class missing", Machine(6.6, F::FormWound, E::From1970, C::NotKnown), 40, Figures({500.0, {}}, {2.5, {}}),
        "Not assessed: the insulation class is not known (the PI limit depends on it)"},
+      {"the insulation class missing where the PI is waived: 11,200 at 30 degC is 5,600 at 40",
+       Machine(6.6, F::FormWound, E::From1970, C::NotKnown), 30, Figures({11200.0, {}}, {3.45, {}}), "Pass"},
       {"a cable without limits of its own", cable, 20, Figures({500.0, {}}, {2.5, {}}),
        "Not assessed: IEEE 43-2013 sets no limits for a cable, and the asset has none of its own"},
       {"a cable's own limit at 20 degC: 800 at 25 degC is 1,131", cableWithOwn, 25, Figures({800.0, {}}, {1.1, {}}), "Pass"},

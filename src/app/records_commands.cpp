@@ -1,10 +1,12 @@
 #include "app/records_commands.h"
 
 #include <algorithm>
+#include <iostream>
 #include <ostream>
 
 #include "platform/replacing_file.h"
 #include "platform/scripted_dialogs.h"
+#include "platform/user_settings.h"
 #include "records/record_csv.h"
 #include "records/record_page.h"
 #include "records/record_summary.h"
@@ -103,14 +105,32 @@ bool PrintRunRecord(PrintJobs& jobs, const TestRun& run, const std::optional<Ass
   }
 }
 
-std::string RecordsConnectionOf(const CommandLine& options) {
-  return RecordsConnection(options.records.empty() ? std::string(kDataSourceName) : options.records);
+namespace {
+
+constexpr const char* kRecordsSetting = "records";
+
+std::string RecordsPlace(const CommandLine& options, const std::string& settingsFile) {
+  if (!options.records.empty()) return options.records;
+  return ReadUserSetting(settingsFile, kRecordsSetting).value_or(kDataSourceName);
 }
 
-StartupSettings StartupSettingsOf(const CommandLine& options, std::string title, DataSourceSettings dataSource) {
+}  // namespace
+
+std::string RecordsConnectionOf(const CommandLine& options, const std::string& settingsFile) {
+  return RecordsConnection(RecordsPlace(options, settingsFile));
+}
+
+StartupSettings StartupSettingsOf(const CommandLine& options, std::string title, DataSourceSettings dataSource,
+                                  const std::string& settingsFile) {
   StartupSettings settings{std::move(title), std::move(dataSource)};
-  settings.records = RecordsConnectionOf(options);
+  settings.records = RecordsConnectionOf(options, settingsFile);
   settings.mayAskToLetRunGo = !options.batch;
+  // The window remembers where its records are; a script's --batch leaves that alone.
+  std::string error;
+  if (!options.batch && !options.records.empty() &&
+      !WriteUserSetting(settingsFile, kRecordsSetting, options.records, error)) {
+    std::cerr << "--records " << options.records << " is used, but could not be remembered: " << error << std::endl;
+  }
   return settings;
 }
 
@@ -119,14 +139,14 @@ void TakeRecordOptions(const CommandLine& options, MainWindow& window) {
   window.Keeper().NewAssetRating() = options.newAsset;
 }
 
-int RunRecordsCommand(const CommandLine& options, const RecordsCommandPorts& ports) {
+int RunRecordsCommand(const CommandLine& options, const std::string& settingsFile, const RecordsCommandPorts& ports) {
   using Command = CommandLine::RecordsCommand;
-  if (options.records.empty()) {
+  if (RecordsPlace(options, settingsFile) == kDataSourceName) {
     ScriptedDialogs dialogs([&](const std::string& line) { ports.err << "records: " << line << std::endl; });
     if (!RegisterDataSource(DefaultDataSourceSettings(), dialogs)) return 1;
   }
   try {
-    RecordStore store(RecordsConnectionOf(options));
+    RecordStore store(RecordsConnectionOf(options, settingsFile));
     const auto assetNamed = [&](const std::string& tag) {
       std::optional<Asset> asset = store.AssetByTag(tag);
       if (!asset) ports.err << "records: no asset has the tag '" << tag << "'" << std::endl;

@@ -21,19 +21,21 @@ struct RecordsCommandPorts {
   std::string programTitle;
 };
 
-// Where the command line keeps the test records: the connection --records names, else
-// the program's own data source.
-std::string RecordsConnectionOf(const CommandLine& options);
+// Where the test records are kept: the connection --records names (which a window's start
+// remembers for the next ones), else the one remembered, else the program's own data
+// source. `settingsFile`: where it is remembered.
+std::string RecordsConnectionOf(const CommandLine& options, const std::string& settingsFile);
 
 // The window's settings from the command line: the records' place, and no question before
 // a run is let go where nobody could answer it (--batch).
-StartupSettings StartupSettingsOf(const CommandLine& options, std::string title, DataSourceSettings dataSource);
+StartupSettings StartupSettingsOf(const CommandLine& options, std::string title, DataSourceSettings dataSource,
+                                  const std::string& settingsFile);
 // What the command line says of the next download's record.
 void TakeRecordOptions(const CommandLine& options, MainWindow& window);
 
 // Runs `options`' records command; the exit status. The program's own data source is
 // registered first where the records are kept there.
-int RunRecordsCommand(const CommandLine& options, const RecordsCommandPorts& ports);
+int RunRecordsCommand(const CommandLine& options, const std::string& settingsFile, const RecordsCommandPorts& ports);
 
 // Prints a kept run's one-page record on `jobs`: "print record: <title>, 1 page to <dest>"
 // on `out`, or why not on `err`; false when it failed.

@@ -33,13 +33,14 @@ class RecordsCommandsTest : public ::testing::Test {
   }
   // Runs the words as the command line gives them; the exit status.
   int Run(std::vector<std::string> words) {
-    words.insert(words.begin(), {"--records", "kelvatrix"});
+    words.insert(words.begin(), {"--records", "DSN=kelvatrix"});
     const CommandLineResult parsed = ParseCommandLine(words);
     EXPECT_TRUE(parsed.options) << parsed.error;
     out.str({});
     err.str({});
-    return RunRecordsCommand(*parsed.options, {out, err, &jobs, "13/12/2026 09:00", "kelvatrix"});
+    return RunRecordsCommand(*parsed.options, Settings(), {out, err, &jobs, "13/12/2026 09:00", "kelvatrix"});
   }
+  std::string Settings() const { return source.Dir() + "/settings/kelvatrix.conf"; }
   static std::string Read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
@@ -80,6 +81,28 @@ TEST_F(RecordsCommandsTest, ListedExportedAndPrinted) {
   EXPECT_GE(jobs.last.canvas.IndexOfText("Feed pump"), 0);
 }
 
+// A window's start remembers where its records are, a batch does not; a start without
+// --records uses what was remembered.
+TEST_F(RecordsCommandsTest, TheWindowRemembersWhereTheRecordsAre) {
+  const auto settingsOf = [&](std::vector<std::string> words) {
+    return StartupSettingsOf(*ParseCommandLine(words).options, "kelvatrix", source.Settings(), Settings());
+  };
+  EXPECT_EQ(settingsOf({}).records, "DSN=kelvatrix");
+  EXPECT_EQ(settingsOf({"--batch", "--records", "plant"}).records, "DSN=plant");
+  EXPECT_EQ(settingsOf({}).records, "DSN=kelvatrix") << "a batch's --records is not remembered";
+  EXPECT_EQ(settingsOf({"--records", "Driver=PostgreSQL Unicode;Database=plant records"}).records,
+            "Driver=PostgreSQL Unicode;Database=plant records");
+  EXPECT_EQ(settingsOf({}).records, "Driver=PostgreSQL Unicode;Database=plant records");
+  EXPECT_EQ(settingsOf({"--records", "plant-records"}).records, "DSN=plant-records");
+  EXPECT_TRUE(settingsOf({}).mayAskToLetRunGo);
+  EXPECT_FALSE(settingsOf({"--batch"}).mayAskToLetRunGo);
+  // The records commands go there too, and say why they cannot reach it.
+  EXPECT_EQ(Run({"--records-list"}), 0) << "--records given: " << err.str();
+  const CommandLineResult remembered = ParseCommandLine({"--records-list"});
+  EXPECT_EQ(RunRecordsCommand(*remembered.options, Settings(), {out, err, &jobs, "", "kelvatrix"}), 1);
+  EXPECT_NE(err.str().find("records: "), std::string::npos) << err.str();
+}
+
 TEST_F(RecordsCommandsTest, WrongWordsAreNamed) {
   const struct {
     std::vector<std::string> words;
@@ -98,7 +121,7 @@ TEST_F(RecordsCommandsTest, WrongWordsAreNamed) {
   EXPECT_EQ(Run({"--export-history", "M-101", source.Dir() + "/no/such/folder/m.csv"}), 1);
   EXPECT_EQ(err.str().rfind("export: ", 0), 0u) << err.str();
   const CommandLineResult elsewhere = ParseCommandLine({"--records", "nowhere-dsn", "--records-list"});
-  EXPECT_EQ(RunRecordsCommand(*elsewhere.options, {out, err, &jobs, "", "kelvatrix"}), 1);
+  EXPECT_EQ(RunRecordsCommand(*elsewhere.options, Settings(), {out, err, &jobs, "", "kelvatrix"}), 1);
   EXPECT_NE(err.str().find("records: "), std::string::npos);
 }
 

@@ -10,6 +10,8 @@
 #include "app/meter_source.h"
 #include "app/records_commands.h"
 #include "platform/local_time.h"
+#include "platform/user_settings.h"
+#include "platform/user_settings.h"
 #include "gui/qt/qt_dialogs.h"
 #include "gui/qt/qt_main_window.h"
 #include "gui/qt/qt_message_loop.h"
@@ -76,14 +78,15 @@ int RunProgram(int argc, char** argv) {
     const std::unique_ptr<PrintJobs> jobs = options.printTo.empty()
                                                 ? MakePrinterJobs(nullptr, false)
                                                 : MakePdfJobs(QString::fromStdString(options.printTo));
-    return RunRecordsCommand(options, {std::cout, std::cerr, jobs.get(), LocalTimeNow().text, title});
+    return RunRecordsCommand(options, UserSettingsFile(),
+                             {std::cout, std::cerr, jobs.get(), LocalTimeNow().text, title});
   }
 
   std::optional<MeterRun> run;
   if (!LoadSimulatedRun(options, title, screenDialogs, run)) return 2;
   MeterSource meters(std::move(run));
 
-  QtMainWindow window(StartupSettingsOf(options, title, DefaultDataSourceSettings()), dialogs, loop,
+  QtMainWindow window(StartupSettingsOf(options, title, DefaultDataSourceSettings(), UserSettingsFile()), dialogs, loop,
                       meters.Backend());
   MainWindow& logic = window.Logic();
   TakeRecordOptions(options, logic);

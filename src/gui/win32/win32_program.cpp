@@ -10,6 +10,8 @@
 #include "app/batch_run.h"
 #include "app/records_commands.h"
 #include "platform/local_time.h"
+#include "platform/user_settings.h"
+#include "platform/user_settings.h"
 #include "app/command_line.h"
 #include "app/meter_source.h"
 #include "gui/win32/handler_errors.h"
@@ -63,7 +65,8 @@ int RunProgram(const std::vector<std::string>& arguments) {
   if (options.recordsCommand != CommandLine::RecordsCommand::None) {
     const std::unique_ptr<PrintJobs> jobs =
         options.printTo.empty() ? MakePrinterJobs(nullptr, false) : MakeMetafileJobs(options.printTo);
-    const int status = RunRecordsCommand(options, {std::cout, std::cerr, jobs.get(), LocalTimeNow().text, title});
+    const int status = RunRecordsCommand(options, UserSettingsFile(),
+                                         {std::cout, std::cerr, jobs.get(), LocalTimeNow().text, title});
     std::cout.flush();
     std::cerr.flush();
     return status;
@@ -74,7 +77,8 @@ int RunProgram(const std::vector<std::string>& arguments) {
   MeterSource meters(std::move(run));
   Win32MessageLoop loop;
 
-  Win32MainWindow window(StartupSettingsOf(options, title, DefaultDataSourceSettings()), dialogs, loop,
+  Win32MainWindow window(StartupSettingsOf(options, title, DefaultDataSourceSettings(), UserSettingsFile()), dialogs,
+                         loop,
                          meters.Backend());
   MainWindow& logic = window.Logic();
   TakeRecordOptions(options, logic);

@@ -1,0 +1,29 @@
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "platform/user_settings.h"
+
+namespace kelvatrix {
+
+std::string UserSettingsFile() {
+  if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/') {
+    return std::string(config) + "/kelvatrix/kelvatrix.conf";
+  }
+  std::string home;
+  if (const char* fromEnvironment = std::getenv("HOME"); fromEnvironment && *fromEnvironment == '/') {
+    home = fromEnvironment;
+  } else {
+    passwd entry{};
+    passwd* user = nullptr;
+    std::vector<char> buffer(16384);
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &user) == 0 && user && user->pw_dir) {
+      home = user->pw_dir;
+    }
+  }
+  return home.empty() ? std::string() : home + "/.config/kelvatrix/kelvatrix.conf";
+}
+
+}  // namespace kelvatrix

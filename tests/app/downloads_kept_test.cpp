@@ -218,6 +218,38 @@ TEST_F(WaitingRunTest, ARunTheRecordsCannotTakeIsNeverEmptiedAwayUnasked) {
   EXPECT_EQ(run->r60, kR60);
 }
 
+// Another program holds the records database locked when the download ends: the run
+// waits, and the next Download keeps it first (nothing asked), then its own.
+TEST_F(WaitingRunTest, ARunKeptWhileTheRecordsAreLockedIsKeptByTheNextDownload) {
+  const std::string records = "Driver=" + source.Settings().driver + ";Database=" + source.Dir() + "/records.db;Timeout=250";
+  { RecordStore tables(records); }
+  VirtualMeter meter(bus, BuiltInMeterRun());
+  StartupSettings settings = Settings();
+  settings.records = records;
+  auto window = Make(settings);
+  ASSERT_EQ(window->RunFormCreate(), MainWindow::StartupOutcome::Started);
+  ASSERT_TRUE(PumpUntil([&] { return window->DevConnected(); }));
+  {
+    OdbcConnection other(records);
+    other.Execute("BEGIN EXCLUSIVE");
+    ASSERT_EQ(window->RoundButton1Click().outcome, DownloadOutcome::EndMarker);
+    other.Execute("ROLLBACK");
+  }
+  EXPECT_FALSE(window->LastKept().Kept());
+  EXPECT_NE(window->LastKept().error.find("locked"), std::string::npos) << window->LastKept().error;
+  EXPECT_TRUE(window->Keeper().Waiting());
+  dialogs.Clear();
+  ASSERT_EQ(window->RoundButton1Click().outcome, DownloadOutcome::EndMarker);
+  EXPECT_TRUE(dialogs.Shown().empty()) << dialogs.Shown().front().text;
+  EXPECT_TRUE(window->LastKept().Kept());
+  EXPECT_FALSE(window->Keeper().Waiting());
+  RecordStore store(records);
+  const std::vector<TestRun> runs = store.RunsOf(std::nullopt);
+  ASSERT_EQ(runs.size(), 2u);
+  for (const TestRun& run : runs) EXPECT_EQ(store.Run(run.id)->readings.size(), 600u);
+  window->FormClose();
+}
+
 // Answered Yes, the run is let go: the table is emptied and nothing waits any more.
 TEST_F(WaitingRunTest, LettingTheRunGoEmptiesTheTable) {
   MeasurementTable(kDataSourceName).Reset();

@@ -7,6 +7,7 @@
 #include "records/insulation_assessment.h"
 #include "records/record_summary.h"
 #include "records/run_record.h"
+#include "views/log_scale.h"
 
 namespace kelvatrix {
 namespace {
@@ -143,30 +144,22 @@ void DrawResistanceCurve(PageWriter& page, const RectF& area, const TestRun& run
                                       area.Bottom() - page.Mm(9));
   const double logTop = plot.top + bandHeight;
 
-  double low = 0, high = 0;
   int lastSecond = 1;
   bool anyOver = false;
+  std::vector<double> megaOhms;
   for (const RecordedReading& reading : run.readings) {
     lastSecond = std::max(lastSecond, reading.seconds);
-    if (!reading.megaOhm) {
-      anyOver = true;
-    } else if (*reading.megaOhm > 0) {
-      low = low == 0 ? *reading.megaOhm : std::min(low, *reading.megaOhm);
-      high = std::max(high, *reading.megaOhm);
-    }
+    if (reading.megaOhm) megaOhms.push_back(*reading.megaOhm);
+    anyOver = anyOver || !reading.megaOhm;
   }
-  if (high == 0) low = 1, high = 10;
-  const int firstDecade = static_cast<int>(std::floor(std::log10(low)));
-  int lastDecade = static_cast<int>(std::ceil(std::log10(high)));
-  if (lastDecade == firstDecade) ++lastDecade;
+  const LogScale scale = LogScale::Spanning(megaOhms);
+  const int firstDecade = scale.FirstDecade();
+  const int lastDecade = scale.LastDecade();
   const double xStep = NiceStep(lastSecond, 8);
   const double xMax = std::ceil(lastSecond / xStep) * xStep;
 
   const auto xOf = [&](double seconds) { return plot.left + seconds / xMax * plot.width; };
-  const auto yOf = [&](double megaOhm) {
-    const double decade = std::log10(std::max(megaOhm, std::pow(10.0, firstDecade)));
-    return plot.Bottom() - (decade - firstDecade) / (lastDecade - firstDecade) * (plot.Bottom() - logTop);
-  };
+  const auto yOf = [&](double megaOhm) { return plot.Bottom() - scale.Fraction(megaOhm) * (plot.Bottom() - logTop); };
 
   // Grid: each decade, and its 2 and 5, fainter; the times.
   c.SetFont(Small());

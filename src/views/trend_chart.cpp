@@ -1,0 +1,218 @@
+#include "views/trend_chart.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "views/log_scale.h"
+
+namespace kelvatrix {
+namespace {
+
+constexpr Rgb kAxis{64, 64, 68};
+constexpr Rgb kGrid{226, 226, 226};
+constexpr Rgb kResistance{0, 128, 0};
+constexpr Rgb kPi{0, 70, 190};
+constexpr Rgb kDar{200, 120, 0};
+constexpr Rgb kFailed{200, 0, 0};
+constexpr Rgb kLimit{200, 0, 0};
+
+// Days since 1970-01-01 of a civil date (Howard Hinnant's algorithm).
+long DaysFromCivil(int y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const long era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<long>(doe) - 719468;
+}
+
+void CivilFromDays(long z, int& y, unsigned& m, unsigned& d) {
+  z += 719468;
+  const long era = (z >= 0 ? z : z - 146096) / 146097;
+  const unsigned doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  d = doy - (153 * mp + 2) / 5 + 1;
+  m = mp < 10 ? mp + 3 : mp - 9;
+  y = static_cast<int>(yoe) + static_cast<int>(era) * 400 + (m <= 2);
+}
+
+// The date axis's ticks: the first of each year over a long span, of each month over a
+// shorter one, of each day over a few weeks; with their labels.
+std::vector<std::pair<double, std::string>> DateTicks(double from, double to) {
+  std::vector<std::pair<double, std::string>> ticks;
+  int y = 0;
+  unsigned m = 0, d = 0;
+  CivilFromDays(static_cast<long>(std::floor(from)), y, m, d);
+  const double span = to - from;
+  char text[32];
+  if (span > 3 * 365) {
+    const int step = span > 30 * 365 ? 10 : span > 12 * 365 ? 2 : 1;
+    for (int year = y + 1; DaysFromCivil(year, 1, 1) <= to; ++year) {
+      if (year % step) continue;
+      std::snprintf(text, sizeof text, "%d", year);
+      ticks.emplace_back(DaysFromCivil(year, 1, 1), text);
+    }
+  } else if (span > 60) {
+    const unsigned step = span > 2 * 365 ? 6 : span > 365 ? 3 : 1;
+    for (long day = DaysFromCivil(y, m, 1);; ) {
+      int ty = 0;
+      unsigned tm = 0, td = 0;
+      CivilFromDays(day, ty, tm, td);
+      tm += 1;
+      if (tm > 12) tm = 1, ++ty;
+      day = DaysFromCivil(ty, tm, 1);
+      if (day > to) break;
+      if ((tm - 1) % step) continue;
+      std::snprintf(text, sizeof text, "%04d-%02u", ty, tm);
+      ticks.emplace_back(day, text);
+    }
+  } else {
+    const long step = span > 14 ? 7 : 1;
+    for (long day = static_cast<long>(std::ceil(from)); day <= to; day += step) {
+      int ty = 0;
+      unsigned tm = 0, td = 0;
+      CivilFromDays(day, ty, tm, td);
+      std::snprintf(text, sizeof text, "%04d-%02u-%02u", ty, tm, td);
+      ticks.emplace_back(day, text);
+    }
+  }
+  return ticks;
+}
+
+void Marker(Canvas& canvas, PointF at, double size, Rgb colour, bool failed) {
+  if (failed) {
+    canvas.FillRect({at.x - size, at.y - size, 2 * size, 2 * size}, kFailed);
+    return;
+  }
+  canvas.SetPen({colour, 1.5});
+  canvas.DrawEllipse({at.x - size, at.y - size, 2 * size, 2 * size});
+}
+
+}  // namespace
+
+std::optional<double> TrendDay(const std::string& localTime) {
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+  const int read = std::sscanf(localTime.c_str(), "%d-%d-%d %d:%d:%d", &y, &mo, &d, &h, &mi, &s);
+  if (read < 3 || mo < 1 || mo > 12 || d < 1 || d > 31) return std::nullopt;
+  if (read < 6) h = mi = s = 0;
+  return static_cast<double>(DaysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d))) +
+         (h * 3600 + mi * 60 + s) / 86400.0;
+}
+
+void DrawTrend(Canvas& canvas, const RectF& area, const std::vector<TrendPoint>& points, const TrendLimits& limits,
+               const TrendStyle& style, const NumberFormat& numbers) {
+  const FontMetrics metrics = canvas.Metrics(style.font);
+  canvas.SetFont(style.font);
+  const double line = metrics.lineSpacing;
+  const double labelWidth = canvas.Advance(style.font, "100,000") + 8;
+  const double left = area.left + line + labelWidth;
+  const double right = area.Right() - 8;
+  const double bottom = area.Bottom() - 1.5 * line;
+  const double gap = line;
+  const double upperTop = area.top + line;
+  const double upperBottom = upperTop + (bottom - upperTop - gap) * 0.6;
+  const RectF upper = RectF::FromEdges(left, upperTop, right, upperBottom);
+  const RectF lower = RectF::FromEdges(left, upperBottom + gap + line, right, bottom);
+  if (upper.Empty() || lower.Empty()) return;
+
+  // The dates: a day either side of the runs, so the first and last show whole.
+  double from = 0, to = 1;
+  if (!points.empty()) {
+    from = points.front().day;
+    to = points.front().day;
+    for (const TrendPoint& point : points) from = std::min(from, point.day), to = std::max(to, point.day);
+  }
+  const double margin = std::max(1.0, (to - from) * 0.04);
+  from -= margin;
+  to += margin;
+  const auto xOf = [&](double day) { return left + (day - from) / (to - from) * (right - left); };
+
+  // Upper: the resistance on its decades; the limit among them.
+  std::vector<double> resistances;
+  for (const TrendPoint& point : points) {
+    if (point.resistance) resistances.push_back(*point.resistance);
+  }
+  if (limits.resistance) resistances.push_back(*limits.resistance);
+  const LogScale scale = LogScale::Spanning(resistances);
+  const auto yUpper = [&](double megaOhm) { return upper.Bottom() - scale.Fraction(megaOhm) * upper.height; };
+  canvas.SetPen({kGrid});
+  for (const double decade : scale.Decades()) {
+    canvas.DrawLine({upper.left, yUpper(decade)}, {upper.Right(), yUpper(decade)});
+  }
+  canvas.SetPen({kAxis});
+  for (std::size_t i = 0; i < scale.Decades().size(); ++i) {
+    const double decade = scale.Decades()[i];
+    canvas.DrawText(RectF{area.left + line, yUpper(decade) - line / 2, labelWidth - 4, line},
+                    align::kRight | align::kVCenter,
+                    FormatGrouped(decade, std::max(0, -(scale.FirstDecade() + static_cast<int>(i))), numbers));
+  }
+  canvas.DrawText(RectF{upper.left, area.top, upper.width, line}, align::kLeft | align::kVCenter, style.resistanceTitle);
+
+  // Lower: PI and DAR from 0 to a whole number above both, and their limits.
+  double ratioTop = 2;
+  for (const TrendPoint& point : points) {
+    ratioTop = std::max({ratioTop, point.pi.value_or(0), point.dar.value_or(0)});
+  }
+  ratioTop = std::ceil(std::max({ratioTop, limits.pi.value_or(0), limits.dar.value_or(0)}) + 0.001);
+  const auto yLower = [&](double ratio) { return lower.Bottom() - ratio / ratioTop * lower.height; };
+  const int ratioStep = ratioTop > 10 ? static_cast<int>(std::ceil(ratioTop / 5)) : 1;
+  for (int ratio = 0; ratio <= ratioTop; ratio += ratioStep) {
+    canvas.SetPen({kGrid});
+    canvas.DrawLine({lower.left, yLower(ratio)}, {lower.Right(), yLower(ratio)});
+    canvas.SetPen({kAxis});
+    canvas.DrawText(RectF{area.left + line, yLower(ratio) - line / 2, labelWidth - 4, line},
+                    align::kRight | align::kVCenter, FormatGrouped(ratio, 0, numbers));
+  }
+  canvas.SetPen({kPi});
+  canvas.DrawText(RectF{lower.left, lower.top - line, lower.width / 2, line}, align::kLeft | align::kVCenter, "PI");
+  canvas.SetPen({kDar});
+  canvas.DrawText(RectF{lower.left + canvas.Advance(style.font, "PI  "), lower.top - line, lower.width / 2, line},
+                  align::kLeft | align::kVCenter, "DAR");
+
+  // The dates under both.
+  for (const auto& [day, text] : DateTicks(from, to)) {
+    const double x = xOf(day);
+    canvas.SetPen({kGrid});
+    canvas.DrawLine({x, upper.top}, {x, upper.Bottom()});
+    canvas.DrawLine({x, lower.top}, {x, lower.Bottom()});
+    canvas.SetPen({kAxis});
+    const double width = canvas.Advance(style.font, text) + 4;
+    canvas.DrawText(RectF{x - width / 2, bottom + 2, width, line}, align::kCenter, text);
+  }
+  canvas.SetPen({kAxis});
+  canvas.DrawRect(upper);
+  canvas.DrawRect(lower);
+
+  // The limits, dotted.
+  canvas.SetPen({kLimit, 1, LineStyle::Dot});
+  if (limits.resistance) {
+    canvas.DrawLine({upper.left, yUpper(*limits.resistance)}, {upper.Right(), yUpper(*limits.resistance)});
+  }
+  if (limits.pi) canvas.DrawLine({lower.left, yLower(*limits.pi)}, {lower.Right(), yLower(*limits.pi)});
+  if (limits.dar) canvas.DrawLine({lower.left, yLower(*limits.dar)}, {lower.Right(), yLower(*limits.dar)});
+
+  // The runs: a line through each series, a marker a run, red squares for failed ones.
+  const double size = std::max(2.5, line / 4);
+  const auto series = [&](auto value, auto yOf, Rgb colour) {
+    std::vector<PointF> path;
+    for (const TrendPoint& point : points) {
+      if (const std::optional<double> v = value(point)) path.push_back({xOf(point.day), yOf(*v)});
+    }
+    canvas.SetPen({colour, 1});
+    if (path.size() > 1) canvas.DrawPolyline(path);
+    std::size_t at = 0;
+    for (const TrendPoint& point : points) {
+      if (value(point)) Marker(canvas, path[at++], size, colour, point.failed);
+    }
+  };
+  const double top = std::pow(10.0, scale.LastDecade());
+  series([&](const TrendPoint& p) { return p.overRange ? std::optional<double>(top) : p.resistance; }, yUpper,
+         kResistance);
+  series([](const TrendPoint& p) { return p.pi; }, yLower, kPi);
+  series([](const TrendPoint& p) { return p.dar; }, yLower, kDar);
+}
+
+}  // namespace kelvatrix

@@ -1,0 +1,75 @@
+// An asset's trend: the logarithmic scale it shares with the printed record, the dates
+// read from the records' local times, and what is drawn for limits and failed runs.
+#include "views/trend_chart.h"
+
+#include <gtest/gtest.h>
+
+#include "recording_canvas.h"
+#include "views/log_scale.h"
+
+namespace kelvatrix {
+namespace {
+
+TEST(LogScale, SpansTheWholeDecadesOfItsValues) {
+  const struct {
+    std::vector<double> values;
+    int first, last;
+  } cases[] = {
+      {{0.5, 800}, -1, 3},
+      {{100}, 2, 3},                // one value: its decade, at least one
+      {{0, -5}, 0, 1},              // nothing positive: 1 to 10
+      {{}, 0, 1},
+      {{1000, 1000.5, 0}, 3, 4},    // zero left out
+  };
+  for (const auto& c : cases) {
+    const LogScale scale = LogScale::Spanning(c.values);
+    EXPECT_EQ(scale.FirstDecade(), c.first);
+    EXPECT_EQ(scale.LastDecade(), c.last);
+  }
+  const LogScale scale = LogScale::Spanning({1, 1000});
+  EXPECT_DOUBLE_EQ(scale.Fraction(10), 1.0 / 3);
+  EXPECT_DOUBLE_EQ(scale.Fraction(0.01), 0) << "below the first decade: at the bottom";
+  EXPECT_DOUBLE_EQ(scale.Fraction(0), 0);
+  EXPECT_EQ(scale.Decades(), (std::vector<double>{1, 10, 100, 1000}));
+}
+
+TEST(TrendDay, DaysSince1970OfTheRecordsLocalTimes) {
+  EXPECT_EQ(TrendDay("1970-01-01 00:00:00"), 0);
+  EXPECT_EQ(TrendDay("2000-03-01"), 11017);
+  EXPECT_EQ(TrendDay("2026-12-13 12:00:00"), 20800.5);
+  EXPECT_EQ(TrendDay("1969-12-31 18:00:00"), -0.25);
+  EXPECT_FALSE(TrendDay("13/12/2026"));
+  EXPECT_FALSE(TrendDay("2026-13-01"));
+}
+
+TEST(DrawTrend, LimitsDottedFailedRunsRedAndTheYearsUnder) {
+  std::vector<TrendPoint> points;
+  for (int year = 2020; year <= 2025; ++year) {
+    TrendPoint point;
+    point.day = *TrendDay(std::to_string(year) + "-06-01");
+    point.resistance = 2000.0 / (year - 2018);
+    point.pi = 3.0 - (year - 2020) * 0.3;
+    point.dar = 1.5;
+    point.failed = year == 2025;
+    points.push_back(point);
+  }
+  points[2].resistance.reset();  // taken without a temperature: no corrected figure
+  test::RecordingCanvas canvas;
+  DrawTrend(canvas, {0, 0, 800, 500}, points, {100.0, 2.0, std::nullopt}, {});
+  int limits = 0, failed = 0, circles = 0;
+  for (const test::DrawCall& call : canvas.calls) {
+    if (call.kind == test::DrawCall::Kind::Line && call.pen.style == LineStyle::Dot) ++limits;
+    if (call.kind == test::DrawCall::Kind::FillRect && call.fill == (Rgb{200, 0, 0})) ++failed;
+    if (call.kind == test::DrawCall::Kind::Ellipse) ++circles;
+  }
+  EXPECT_EQ(limits, 2) << "the resistance and PI limits; no DAR limit";
+  EXPECT_EQ(failed, 3) << "the failed run in each of its three series";
+  EXPECT_EQ(circles, 4 + 5 + 5) << "the others: four resistances, five PIs, five DARs";
+  for (const char* year : {"2021", "2022", "2023", "2024", "2025"}) EXPECT_GE(canvas.IndexOfText(year), 0) << year;
+  // The runs and the limit lie between 100 and 1,000 M ohm: the axis spans that decade.
+  for (const char* decade : {"100", "1,000"}) EXPECT_GE(canvas.IndexOfText(decade), 0) << decade;
+  EXPECT_LT(canvas.IndexOfText("10,000"), 0);
+}
+
+}  // namespace
+}  // namespace kelvatrix

@@ -8,7 +8,9 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cctype>
 #include <cstring>
+#include <mutex>
 
 #include "platform/database_error.h"
 #ifdef _WIN32
@@ -152,6 +154,27 @@ SQL_TIMESTAMP_STRUCT TimestampOf(const std::string& text) {
   return time;
 }
 
+// A connection string as it may be shown: passwords left out.
+std::string Shown(const std::string& connectionString) {
+  std::string shown;
+  std::size_t start = 0;
+  while (start <= connectionString.size()) {
+    const std::size_t end = std::min(connectionString.find(';', start), connectionString.size());
+    std::string part = connectionString.substr(start, end - start);
+    const std::size_t equals = part.find('=');
+    std::string key = part.substr(0, equals);
+    for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (equals != std::string::npos && (key == "pwd" || key == "password")) part = part.substr(0, equals) + "=...";
+    shown += (start == 0 ? "" : ";") + part;
+    start = end + 1;
+  }
+  return shown;
+}
+
+// Drivers may set the process's locale while they connect (psqlodbc does), which is not
+// safe beside another connection being made: connections are made one at a time.
+std::mutex connecting;
+
 }  // namespace
 
 OdbcConnection::OdbcConnection(const std::string& connectionString) {
@@ -165,10 +188,14 @@ OdbcConnection::OdbcConnection(const std::string& connectionString) {
     SQLFreeHandle(SQL_HANDLE_ENV, environment);
     throw DatabaseError("the ODBC driver manager cannot make a connection");
   }
-  const SQLRETURN result = DriverConnect(connection, ToDriver(connectionString));
+  SQLRETURN result = SQL_ERROR;
+  {
+    const std::lock_guard<std::mutex> oneAtATime(connecting);
+    result = DriverConnect(connection, ToDriver(connectionString));
+  }
   if (!Succeeded(result)) {
     try {
-      Fail(SQL_HANDLE_DBC, connection, "connecting to " + connectionString);
+      Fail(SQL_HANDLE_DBC, connection, "connecting to " + Shown(connectionString));
     } catch (...) {
       SQLFreeHandle(SQL_HANDLE_DBC, connection);
       SQLFreeHandle(SQL_HANDLE_ENV, environment);

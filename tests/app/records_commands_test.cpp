@@ -120,9 +120,10 @@ TEST_F(RecordsCommandsTest, WrongWordsAreNamed) {
   // A file that cannot be written, a records database that cannot be reached.
   EXPECT_EQ(Run({"--export-history", "M-101", source.Dir() + "/no/such/folder/m.csv"}), 1);
   EXPECT_EQ(err.str().rfind("export: ", 0), 0u) << err.str();
-  const CommandLineResult elsewhere = ParseCommandLine({"--records", "nowhere-dsn", "--records-list"});
+  const CommandLineResult elsewhere = ParseCommandLine({"--records", "DSN=nowhere-dsn;PWD=s3cret", "--records-list"});
   EXPECT_EQ(RunRecordsCommand(*elsewhere.options, Settings(), {out, err, &jobs, "", "kelvatrix"}), 1);
   EXPECT_NE(err.str().find("records: "), std::string::npos);
+  EXPECT_EQ(err.str().find("s3cret"), std::string::npos) << "a password is not shown: " << err.str();
 }
 
 }  // namespace

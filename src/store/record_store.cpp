@@ -201,21 +201,89 @@ std::int64_t RecordStore::AddAsset(const Asset& asset) {
   return id;
 }
 
-void RecordStore::UpdateAsset(const Asset& asset) {
+// Sets every column of the row `id` of `table` but its id; false when there is no such row.
+bool RecordStore::UpdateRow(const char* table, const std::vector<RecordColumn>& columns, std::vector<OdbcText> values,
+                            std::int64_t id) {
   std::string set;
-  std::vector<OdbcType> types;
-  for (const RecordColumn& column : AssetColumns()) {
+  for (const RecordColumn& column : columns) {
     if (column.type == RecordColumn::Type::Id) continue;
     set += (set.empty() ? "" : ", ") + QuotedField(dialect_, column.name) + " = ?";
   }
-  types = InsertRecordRows(dialect_, "asset", AssetColumns(), 1).parameters;
+  std::vector<OdbcType> types = InsertRecordRows(dialect_, table, columns, 1).parameters;
   types.push_back(OdbcType::Integer);
-  OdbcStatement update(connection_, "UPDATE asset SET " + set + " WHERE " + QuotedField(dialect_, "id") + " = ?", types);
-  std::vector<OdbcText> values = AssetValues(asset);
-  CheckLengths(AssetColumns(), values);
-  values.push_back(Integer(asset.id));
+  OdbcStatement update(connection_,
+                       std::string("UPDATE ") + table + " SET " + set + " WHERE " + QuotedField(dialect_, "id") + " = ?",
+                       types);
+  CheckLengths(columns, values);
+  values.push_back(Integer(id));
   update.Execute(values);
-  if (update.RowsChanged() == 0) throw DatabaseError("The asset \"" + asset.tag + "\" is no longer in the records");
+  return update.RowsChanged() > 0;
+}
+
+void RecordStore::UpdateAsset(const Asset& asset) {
+  if (asset.tag.empty()) throw DatabaseError("An asset needs a tag");
+  if (const std::optional<Asset> tagged = AssetByTag(asset.tag); tagged && tagged->id != asset.id) {
+    throw DatabaseError("An asset tagged \"" + asset.tag + "\" is there already");
+  }
+  if (!UpdateRow("asset", AssetColumns(), AssetValues(asset), asset.id)) {
+    throw DatabaseError("The asset \"" + asset.tag + "\" is no longer in the records");
+  }
+}
+
+void RecordStore::UpdateRun(const TestRun& run) {
+  if (!UpdateRow("testrun", RunColumns(), RunValues(run), run.id)) {
+    throw DatabaseError("Run " + std::to_string(run.id) + " is no longer in the records");
+  }
+}
+
+void RecordStore::DeleteRun(std::int64_t id) {
+  OdbcTransaction transaction(connection_);
+  OdbcStatement readings(connection_, "DELETE FROM testreading WHERE " + QuotedField(dialect_, "run_id") + " = ?",
+                         {OdbcType::Integer});
+  readings.Execute({Integer(id)});
+  OdbcStatement run(connection_, "DELETE FROM testrun WHERE " + QuotedField(dialect_, "id") + " = ?",
+                    {OdbcType::Integer});
+  run.Execute({Integer(id)});
+  if (run.RowsChanged() == 0) throw DatabaseError("Run " + std::to_string(id) + " is no longer in the records");
+  transaction.Commit();
+}
+
+std::vector<AssetSummary> RecordStore::AssetSummaries() {
+  std::vector<AssetSummary> summaries;
+  for (Asset& asset : Assets()) summaries.push_back({std::move(asset), 0, {}, {}});
+  const auto find = [&](std::int64_t id) -> AssetSummary* {
+    for (AssetSummary& summary : summaries) {
+      if (summary.asset.id == id) return &summary;
+    }
+    return nullptr;
+  };
+  const std::string asset = QuotedField(dialect_, "asset_id");
+  const std::string taken = QuotedField(dialect_, "taken_at");
+  OdbcStatement counts(connection_, "SELECT " + asset + ", COUNT(*) FROM testrun WHERE " + asset +
+                                        " IS NOT NULL GROUP BY " + asset);
+  counts.Execute();
+  while (auto row = counts.Fetch()) {
+    if (AssetSummary* summary = find(IntegerOf((*row)[0]))) summary->runs = static_cast<int>(IntegerOf((*row)[1]));
+  }
+  // Each asset's last run found through the index on the asset and the time.
+  OdbcStatement last(connection_, "SELECT r." + asset + ", r." + taken + ", r." + QuotedField(dialect_, "verdict") +
+                                      ", r." + QuotedField(dialect_, "id") + " FROM testrun r WHERE r." + taken +
+                                      " = (SELECT MAX(t." + taken + ") FROM testrun t WHERE t." + asset + " = r." +
+                                      asset + ")");
+  last.Execute();
+  std::vector<std::int64_t> lastIds(summaries.size(), 0);
+  while (auto row = last.Fetch()) {
+    AssetSummary* summary = find(IntegerOf((*row)[0]));
+    if (!summary) continue;
+    // Two runs of the same second: the later kept is the last.
+    std::int64_t& lastId = lastIds[static_cast<std::size_t>(summary - summaries.data())];
+    const std::int64_t id = IntegerOf((*row)[3]);
+    if (id < lastId) continue;
+    lastId = id;
+    summary->lastTakenAt = TimeOf((*row)[1]);
+    summary->lastVerdict = TextOf((*row)[2]);
+  }
+  return summaries;
 }
 
 std::optional<Asset> RecordStore::AssetWhere(const char* column, const OdbcText& value, OdbcType type) {

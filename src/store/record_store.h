@@ -12,9 +12,18 @@
 
 #include "platform/odbc.h"
 #include "store/database_dialect.h"
+#include "store/record_tables.h"
 #include "store/test_record.h"
 
 namespace kelvatrix {
+
+// An asset with the count of its runs and its last test, for a list of assets.
+struct AssetSummary {
+  Asset asset;
+  int runs = 0;
+  std::string lastTakenAt;  // "" without runs
+  std::string lastVerdict;
+};
 
 class RecordStore {
  public:
@@ -43,9 +52,20 @@ class RecordStore {
   // An asset's runs (none: the runs without an asset), oldest first, without readings.
   std::vector<TestRun> RunsOf(std::optional<std::int64_t> assetId);
 
+  // Every asset by tag with its runs counted and its last test, in three queries whatever
+  // the number of assets.
+  std::vector<AssetSummary> AssetSummaries();
+  // Changes what a kept run says of itself (its asset, conditions, figures and verdict;
+  // not its readings).
+  void UpdateRun(const TestRun& run);
+  // Removes a run and its readings together.
+  void DeleteRun(std::int64_t id);
+
  private:
   std::int64_t NewId(OdbcStatement& insert);
   std::optional<Asset> AssetWhere(const char* column, const OdbcText& value, OdbcType type);
+  bool UpdateRow(const char* table, const std::vector<RecordColumn>& columns, std::vector<OdbcText> values,
+                 std::int64_t id);
   OdbcStatement& ReadingInsert(int rows);
 
   OdbcConnection connection_;

@@ -223,6 +223,52 @@ TEST_P(RecordStoreTest, RunsAreListedPerAssetByTimeAndTagsAreUnique) {
 
 // A text longer than its column is refused on every database, with its name, not only
 // where the database enforces the length: a run kept on SQLite is kept on a plant's server.
+// A run changed and moved to another asset (taken under the wrong tag), one deleted with
+// its readings; the assets listed with their runs counted and their last test.
+TEST_P(RecordStoreTest, RunsAreChangedMovedAndDeletedAndTheAssetsSummed) {
+  auto store = Open();
+  Asset first = Motor("M-1");
+  first.id = store->AddAsset(first);
+  Asset second = Motor("M-2");
+  second.id = store->AddAsset(second);
+  store->AddAsset(Motor("M-3"));
+  const std::int64_t older = store->KeepRun(TenMinutes(first.id, "2024-05-01 10:00:00"));
+  const std::int64_t newer = store->KeepRun(TenMinutes(first.id, "2025-05-01 10:00:00"));
+
+  TestRun moved = *store->Run(newer);
+  moved.assetId = second.id;
+  moved.notes = "taken under the wrong tag";
+  moved.windingC = 25;
+  moved.verdict = "Pass";
+  store->UpdateRun(moved);
+  const TestRun read = *store->Run(newer);
+  EXPECT_EQ(read.assetId, second.id);
+  EXPECT_EQ(read.notes, "taken under the wrong tag");
+  EXPECT_EQ(read.windingC, 25);
+  EXPECT_EQ(read.readings.size(), 600u) << "the readings stay with the run";
+
+  const auto summed = [&] {
+    std::vector<std::string> lines;
+    for (const AssetSummary& summary : store->AssetSummaries()) {
+      lines.push_back(summary.asset.tag + " " + std::to_string(summary.runs) + " " + summary.lastTakenAt + " " +
+                      summary.lastVerdict);
+    }
+    return lines;
+  };
+  EXPECT_EQ(summed(), (std::vector<std::string>{"M-1 1 2024-05-01 10:00:00 Fail", "M-2 1 2025-05-01 10:00:00 Pass",
+                                                "M-3 0  "}));
+
+  store->DeleteRun(older);
+  EXPECT_FALSE(store->Run(older));
+  EXPECT_EQ(*Query("SELECT COUNT(*) FROM testreading WHERE run_id = " + std::to_string(older))[0][0], "0");
+  EXPECT_EQ(summed()[0], "M-1 0  ");
+  EXPECT_THROW(store->DeleteRun(older), DatabaseError);
+  moved.id = older;
+  EXPECT_THROW(store->UpdateRun(moved), DatabaseError);
+  second.tag = "M-1";
+  EXPECT_THROW(store->UpdateAsset(second), DatabaseError) << "a tag another asset has";
+}
+
 TEST_P(RecordStoreTest, ATextLongerThanItsColumnIsRefusedEverywhere) {
   auto store = Open();
   TestRun run = TenMinutes(std::nullopt, "2026-12-13 08:15:42");

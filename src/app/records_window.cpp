@@ -1,0 +1,189 @@
+#include "app/records_window.h"
+
+#include <cmath>
+#include <functional>
+
+#include "platform/database_error.h"
+#include "records/insulation_assessment.h"
+#include "records/record_summary.h"
+#include "records/run_record.h"
+
+namespace kelvatrix {
+namespace {
+
+// Letters folded to lower case, those of ASCII (tags are), the rest as they are.
+std::string Folded(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+std::string Ratio(const std::optional<double>& value, const NumberFormat& numbers) {
+  return value ? FormatGrouped(*value, 2, numbers) : std::string("-");
+}
+
+std::string Resistance(const std::optional<double>& value, const NumberFormat& numbers) {
+  return value ? MegaOhmText(value, numbers) : std::string("-");
+}
+
+}  // namespace
+
+RecordsWindow::RecordsWindow(std::string connection, Dialogs& dialogs, NumberFormat numbers)
+    : connection_(std::move(connection)), dialogs_(dialogs), numbers_(std::move(numbers)) {}
+
+RecordsWindow::~RecordsWindow() = default;
+
+RecordStore& RecordsWindow::Store() {
+  if (!store_) store_ = std::make_unique<RecordStore>(connection_);
+  return *store_;
+}
+
+bool RecordsWindow::Guarded(const std::string& what, const std::function<void()>& work) {
+  try {
+    work();
+    return true;
+  } catch (const std::exception& error) {
+    // A connection that failed is made again at the next command (a server restarted).
+    store_.reset();
+    dialogs_.MessageBox(what + ": " + error.what() + ".", kCaption, box::kError);
+    return false;
+  }
+}
+
+bool RecordsWindow::Refresh() {
+  const bool read = Guarded("The test records could not be read", [&] { assets_ = Store().AssetSummaries(); });
+  Filter();
+  if (!read) return false;
+  if (!selected_) return true;
+  for (const AssetSummary& summary : assets_) {
+    if (summary.asset.id == selected_->id) return SelectAsset(selected_->id);
+  }
+  return SelectAsset(std::nullopt);
+}
+
+void RecordsWindow::SetSearch(const std::string& text) {
+  search_ = Folded(text);
+  Filter();
+}
+
+void RecordsWindow::Filter() {
+  shown_.clear();
+  for (const AssetSummary& summary : assets_) {
+    if (search_.empty() || Folded(summary.asset.tag).find(search_) != std::string::npos ||
+        Folded(summary.asset.description).find(search_) != std::string::npos) {
+      shown_.push_back(summary);
+    }
+  }
+}
+
+bool RecordsWindow::SelectAsset(std::optional<std::int64_t> assetId) {
+  selected_.reset();
+  runs_.clear();
+  if (!assetId) return true;
+  return Guarded("The asset's runs could not be read", [&] {
+    selected_ = Store().AssetById(*assetId);
+    if (selected_) runs_ = Store().RunsOf(*assetId);
+  });
+}
+
+std::vector<TrendPoint> RecordsWindow::Trend() const {
+  std::vector<TrendPoint> points;
+  for (const TestRun& run : runs_) {
+    const std::optional<double> day = TrendDay(run.takenAt);
+    if (!day) continue;
+    points.push_back({*day, run.r60Corrected, false, run.pi, run.dar, run.verdict == "Fail"});
+  }
+  return points;
+}
+
+TrendLimits RecordsWindow::Limits() const {
+  TrendLimits limits;
+  if (!selected_) return limits;
+  const double base = selected_->rating.baseTemperatureC;
+  for (const Limit& limit : LimitsFor(selected_->rating).limits) {
+    switch (limit.of) {
+      case Limit::Of::Resistance:
+        // At the base temperature the trend shows: R(base) = R(at) x 0.5^((base - at) / 10).
+        limits.resistance = limit.minimum * std::pow(0.5, (base - limit.atC) / 10);
+        break;
+      case Limit::Of::PolarisationIndex:
+        limits.pi = limit.minimum;
+        break;
+      case Limit::Of::AbsorptionRatio:
+        limits.dar = limit.minimum;
+        break;
+    }
+  }
+  return limits;
+}
+
+TrendStyle RecordsWindow::Style() const {
+  TrendStyle style;
+  const double base = selected_ ? selected_->rating.baseTemperatureC : 40;
+  style.resistanceTitle = "R(60 s) at " + CelsiusText(base, numbers_) + ", M ohm";
+  return style;
+}
+
+const std::vector<std::string>& RecordsWindow::RunColumnTitles() {
+  static const std::vector<std::string> titles{"Date",  "Voltage", "R(60 s)", "Corrected", "DAR",
+                                               "PI",    "Verdict", "Operator", "Host"};
+  return titles;
+}
+
+std::vector<std::string> RecordsWindow::RunColumns(const TestRun& run) const {
+  return {run.takenAt,
+          run.testVolts ? FormatGrouped(*run.testVolts, 0, numbers_) + " V" : "-",
+          Resistance(run.r60, numbers_),
+          run.r60Corrected ? MegaOhmText(run.r60Corrected, numbers_) + " at " + CelsiusText(run.baseC, numbers_) : "-",
+          Ratio(run.dar, numbers_),
+          Ratio(run.pi, numbers_),
+          run.verdict,
+          run.operatorName,
+          run.host};
+}
+
+std::optional<TestRun> RecordsWindow::OpenRun(std::int64_t id) {
+  std::optional<TestRun> run;
+  Guarded("The run could not be read", [&] { run = Store().Run(id); });
+  return run;
+}
+
+bool RecordsWindow::ChangeRun(const TestRun& changed) {
+  const bool done = Guarded("The run could not be changed", [&] {
+    std::optional<TestRun> run = Store().Run(changed.id);
+    if (!run) throw DatabaseError("it is no longer in the records");
+    run->assetId = changed.assetId;
+    run->operatorName = changed.operatorName;
+    run->windingC = changed.windingC;
+    run->humidityPercent = changed.humidityPercent;
+    run->notes = changed.notes;
+    const std::optional<Asset> asset = run->assetId ? Store().AssetById(*run->assetId) : std::nullopt;
+    AssessRun(*run, asset);
+    Store().UpdateRun(*run);
+  });
+  return Refresh() && done;
+}
+
+bool RecordsWindow::DeleteRun(std::int64_t id) {
+  const std::string text = "Delete run " + std::to_string(id) + " and its readings from the test records?";
+  if (dialogs_.MessageBox(text, kCaption, box::kQuestionDefaultNo) != box::kResultYes) return false;
+  const bool done = Guarded("The run could not be deleted", [&] { Store().DeleteRun(id); });
+  return Refresh() && done;
+}
+
+bool RecordsWindow::ChangeAsset(const Asset& asset) {
+  const bool done = Guarded("The asset could not be changed", [&] {
+    Store().UpdateAsset(asset);
+    // Its runs are judged again against what it now is.
+    for (const TestRun& listed : Store().RunsOf(asset.id)) {
+      std::optional<TestRun> run = Store().Run(listed.id);
+      if (!run) continue;
+      AssessRun(*run, asset);
+      Store().UpdateRun(*run);
+    }
+  });
+  return Refresh() && done;
+}
+
+}  // namespace kelvatrix

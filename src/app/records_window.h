@@ -1,0 +1,77 @@
+#pragma once
+// The records window, without a window system: the assets (searched by tag or
+// description, each with its last test), the selected asset's runs and their trend, and
+// what the operator changes there (an asset's details and limits, a run's asset and
+// conditions, a run deleted after a question). Everything it shows is read from the
+// records database, so benches sharing one see each other's runs at the next Refresh.
+// Each front end's records window is a skin over it.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/dialogs.h"
+#include "platform/number_format.h"
+#include "store/record_store.h"
+#include "views/trend_chart.h"
+
+namespace kelvatrix {
+
+class RecordsWindow {
+ public:
+  static constexpr const char* kCaption = "Test records";
+
+  RecordsWindow(std::string connection, Dialogs& dialogs, NumberFormat numbers = {});
+  ~RecordsWindow();
+
+  // Reads the assets again, keeping the selection where the asset is still there; false,
+  // with the operator told why, when the records cannot be read.
+  bool Refresh();
+  // Shows only the assets whose tag or description holds `text` (letters of any case).
+  void SetSearch(const std::string& text);
+  const std::vector<AssetSummary>& ShownAssets() const { return shown_; }
+
+  // Selects an asset (nothing: none) and reads its runs, oldest first.
+  bool SelectAsset(std::optional<std::int64_t> assetId);
+  const std::optional<Asset>& Selected() const { return selected_; }
+  const std::vector<TestRun>& Runs() const { return runs_; }
+
+  // The selected asset's trend: a point a run, and its limits at its base temperature.
+  std::vector<TrendPoint> Trend() const;
+  TrendLimits Limits() const;
+  TrendStyle Style() const;
+
+  // The run list's columns: titles, and a run's texts.
+  static const std::vector<std::string>& RunColumnTitles();
+  std::vector<std::string> RunColumns(const TestRun& run) const;
+
+  // A run with its readings, to open.
+  std::optional<TestRun> OpenRun(std::int64_t id);
+  // Changes a run's asset or conditions (operator, temperature, humidity, notes): its
+  // figures, correction and verdict follow. False, with the operator told why, on failure.
+  bool ChangeRun(const TestRun& changed);
+  // Deletes a run after the operator said yes.
+  bool DeleteRun(std::int64_t id);
+  // Changes an asset's details and limits; its runs are judged again.
+  bool ChangeAsset(const Asset& asset);
+
+ private:
+  bool Guarded(const std::string& what, const std::function<void()>& work);
+  void Filter();
+  RecordStore& Store();
+
+  std::string connection_;
+  Dialogs& dialogs_;
+  NumberFormat numbers_;
+  std::unique_ptr<RecordStore> store_;
+  std::vector<AssetSummary> assets_;
+  std::vector<AssetSummary> shown_;
+  std::string search_;
+  std::optional<Asset> selected_;
+  std::vector<TestRun> runs_;
+};
+
+}  // namespace kelvatrix

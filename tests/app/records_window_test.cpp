@@ -1,0 +1,127 @@
+// The records window's logic: assets searched and summed, an asset's runs and trend, a
+// run's conditions changed (its figures and verdict following), a run moved and deleted,
+// an asset's limits changed (its runs judged again), and records that cannot be read.
+#include "app/records_window.h"
+
+#include <gtest/gtest.h>
+
+#include "odbc_test_source.h"
+#include "platform/scripted_dialogs.h"
+#include "records/run_record.h"
+
+namespace kelvatrix {
+namespace {
+
+class RecordsWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RecordStore store("DSN=kelvatrix");
+    pump.tag = "M-101";
+    pump.description = "Cooling water Pump 3";
+    pump.rating.ratedKv = 6.6;
+    pump.rating.insulation = InsulationClass::F;
+    pump.rating.winding = WindingForm::FormWound;
+    pump.rating.era = WindingEra::From1970;
+    pump.id = store.AddAsset(pump);
+    fan.tag = "F-7";
+    fan.description = "Fan";
+    fan.id = store.AddAsset(fan);
+    std::vector<RunRow> rows;
+    for (int t = 1; t <= 600; ++t) rows.push_back({std::to_string(t), "5000", std::to_string(100 + t * 10), "M ohm"});
+    for (const char* when : {"2022-03-01 09:00:00", "2024-03-01 09:00:00", "2026-03-01 09:00:00"}) {
+      RunConditions conditions;
+      conditions.windingC = std::string(when).rfind("2024", 0) == 0 ? std::nullopt : std::optional<double>(30);
+      runs.push_back(store.KeepRun(RecordsOfDownload(rows, pump, conditions, {when, 60}, "bench")[0]));
+    }
+  }
+
+  test::OdbcTestSource source;
+  ScriptedDialogs dialogs;
+  Asset pump, fan;
+  std::vector<std::int64_t> runs;
+};
+
+TEST_F(RecordsWindowTest, AssetsAreSearchedAndAnAssetsRunsAndTrendShown) {
+  RecordsWindow window("DSN=kelvatrix", dialogs);
+  ASSERT_TRUE(window.Refresh());
+  ASSERT_EQ(window.ShownAssets().size(), 2u);
+  EXPECT_EQ(window.ShownAssets()[1].asset.tag, "M-101");
+  EXPECT_EQ(window.ShownAssets()[1].runs, 3);
+  EXPECT_EQ(window.ShownAssets()[1].lastTakenAt, "2026-03-01 09:00:00");
+  for (const auto& [search, tag] : {std::pair{"pump", "M-101"}, std::pair{"m-1", "M-101"}, std::pair{"FAN", "F-7"}}) {
+    window.SetSearch(search);
+    ASSERT_EQ(window.ShownAssets().size(), 1u) << search;
+    EXPECT_EQ(window.ShownAssets()[0].asset.tag, tag);
+  }
+  window.SetSearch("nothing like it");
+  EXPECT_TRUE(window.ShownAssets().empty());
+
+  ASSERT_TRUE(window.SelectAsset(pump.id));
+  ASSERT_EQ(window.Runs().size(), 3u);
+  // R(60 s) is 700 M ohm; at 30 degC that is 350 at 40, above 100: Pass; the 2024 run
+  // had no temperature: no corrected figure, no resistance point on the trend.
+  const std::vector<std::string> columns = window.RunColumns(window.Runs()[0]);
+  EXPECT_EQ(columns, (std::vector<std::string>{"2022-03-01 09:00:00", "5,000 V", "700 M ohm", "350 M ohm at 40 \u00b0C",
+                                               "1.75", "8.71", "Pass", "", "bench"}));
+  const std::vector<TrendPoint> trend = window.Trend();
+  ASSERT_EQ(trend.size(), 3u);
+  EXPECT_FALSE(trend[1].resistance);
+  EXPECT_EQ(trend[2].resistance, 350);
+  const TrendLimits limits = window.Limits();
+  EXPECT_EQ(limits.resistance, 100);
+  EXPECT_EQ(limits.pi, 2.0);
+  EXPECT_FALSE(limits.dar);
+}
+
+TEST_F(RecordsWindowTest, ChangesFollowIntoTheFiguresAndTheVerdict) {
+  RecordsWindow window("DSN=kelvatrix", dialogs);
+  ASSERT_TRUE(window.Refresh());
+  ASSERT_TRUE(window.SelectAsset(pump.id));
+  TestRun run = window.Runs()[1];
+  ASSERT_EQ(run.verdict, "Not assessed");
+  run.windingC = 20;  // 700 x 0.5^((40 - 20) / 10) = 175 at 40 degC
+  run.notes = "temperature read off the RTD later";
+  ASSERT_TRUE(window.ChangeRun(run));
+  EXPECT_EQ(window.Runs()[1].r60Corrected, 175);
+  EXPECT_EQ(window.Runs()[1].verdict, "Pass");
+  EXPECT_EQ(window.Runs()[1].notes, "temperature read off the RTD later");
+
+  // The plant's own minimum of 300 M ohm: the 20 degC run fails, the others pass.
+  Asset strict = pump;
+  strict.rating.own.minResistanceMegaOhm = 300;
+  ASSERT_TRUE(window.ChangeAsset(strict));
+  EXPECT_EQ(window.Runs()[1].verdict, "Fail");
+  EXPECT_EQ(window.Runs()[0].verdict, "Pass");
+  EXPECT_EQ(window.Limits().resistance, 300);
+
+  // Taken under the wrong tag: moved to the fan, judged there (no limits of a fan).
+  run = window.Runs()[2];
+  run.assetId = fan.id;
+  ASSERT_TRUE(window.ChangeRun(run));
+  EXPECT_EQ(window.Runs().size(), 2u);
+  ASSERT_TRUE(window.SelectAsset(fan.id));
+  ASSERT_EQ(window.Runs().size(), 1u);
+  EXPECT_EQ(window.Runs()[0].verdict, "Not assessed");
+
+  // Deleted only after a yes.
+  dialogs.QueueAnswer(box::kResultNo);
+  EXPECT_FALSE(window.DeleteRun(runs[2]));
+  EXPECT_EQ(window.Runs().size(), 1u);
+  EXPECT_EQ(dialogs.Shown().back().flags, box::kQuestionDefaultNo);
+  dialogs.QueueAnswer(box::kResultYes);
+  EXPECT_TRUE(window.DeleteRun(runs[2]));
+  EXPECT_TRUE(window.Runs().empty());
+  EXPECT_FALSE(window.OpenRun(runs[2]));
+}
+
+TEST_F(RecordsWindowTest, RecordsThatCannotBeReadAreSaid) {
+  RecordsWindow window("DSN=kelvatrix-records-nowhere", dialogs);
+  EXPECT_FALSE(window.Refresh());
+  ASSERT_EQ(dialogs.Shown().size(), 1u);
+  EXPECT_EQ(dialogs.Shown()[0].caption, "Test records");
+  EXPECT_EQ(dialogs.Shown()[0].text.rfind("The test records could not be read: ", 0), 0u) << dialogs.Shown()[0].text;
+  EXPECT_TRUE(window.ShownAssets().empty());
+}
+
+}  // namespace
+}  // namespace kelvatrix

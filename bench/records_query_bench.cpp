@@ -79,10 +79,14 @@ void Measure(const char* where, const std::string& connection, int runs, int ass
   const double making = Ms(made);
   const Figures history = Time(50, [&](int i) { store.RunsOf(assetIds[static_cast<std::size_t>(i % assets)]); });
   const Figures readings = Time(50, [&](int i) { store.Run(runIds[static_cast<std::size_t>(i * 7919 % runs)]); });
+  // What the records window reads when it opens: every asset with its runs counted and
+  // its last test.
+  const Figures summaries = Time(20, [&](int) { store.AssetSummaries(); });
   std::printf("%s: %d runs of 600 readings over %d assets made in %.1f s (%.2f ms a run); an asset's %d runs: "
-              "median %.2f ms, slowest %.2f ms; one run's 600 readings: median %.2f ms, slowest %.2f ms\n",
+              "median %.2f ms, slowest %.2f ms; one run's 600 readings: median %.2f ms, slowest %.2f ms; every "
+              "asset with its last test: median %.2f ms, slowest %.2f ms\n",
               where, runs, assets, making / 1000, making / runs, runs / assets, history.median, history.slowest,
-              readings.median, readings.slowest);
+              readings.median, readings.slowest, summaries.median, summaries.slowest);
 }
 
 }  // namespace

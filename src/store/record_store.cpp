@@ -259,29 +259,27 @@ std::vector<AssetSummary> RecordStore::AssetSummaries() {
   };
   const std::string asset = QuotedField(dialect_, "asset_id");
   const std::string taken = QuotedField(dialect_, "taken_at");
-  OdbcStatement counts(connection_, "SELECT " + asset + ", COUNT(*) FROM testrun WHERE " + asset +
-                                        " IS NOT NULL GROUP BY " + asset);
-  counts.Execute();
-  while (auto row = counts.Fetch()) {
-    if (AssetSummary* summary = find(IntegerOf((*row)[0]))) summary->runs = static_cast<int>(IntegerOf((*row)[1]));
-  }
-  // Each asset's last run found through the index on the asset and the time.
-  OdbcStatement last(connection_, "SELECT r." + asset + ", r." + taken + ", r." + QuotedField(dialect_, "verdict") +
-                                      ", r." + QuotedField(dialect_, "id") + " FROM testrun r WHERE r." + taken +
-                                      " = (SELECT MAX(t." + taken + ") FROM testrun t WHERE t." + asset + " = r." +
-                                      asset + ")");
+  // Each asset's runs counted and its last time in one pass, and the last run's verdict
+  // found through the index on the asset and the time.
+  OdbcStatement last(connection_,
+                     "SELECT r." + asset + ", m.runs, r." + taken + ", r." + QuotedField(dialect_, "verdict") + ", r." +
+                         QuotedField(dialect_, "id") + " FROM testrun r INNER JOIN (SELECT " + asset +
+                         ", COUNT(*) AS runs, MAX(" + taken + ") AS lastrun FROM testrun WHERE " + asset +
+                         " IS NOT NULL GROUP BY " + asset + ") m ON r." + asset + " = m." + asset + " AND r." + taken +
+                         " = m.lastrun");
   last.Execute();
   std::vector<std::int64_t> lastIds(summaries.size(), 0);
   while (auto row = last.Fetch()) {
     AssetSummary* summary = find(IntegerOf((*row)[0]));
     if (!summary) continue;
+    summary->runs = static_cast<int>(IntegerOf((*row)[1]));
     // Two runs of the same second: the later kept is the last.
     std::int64_t& lastId = lastIds[static_cast<std::size_t>(summary - summaries.data())];
-    const std::int64_t id = IntegerOf((*row)[3]);
+    const std::int64_t id = IntegerOf((*row)[4]);
     if (id < lastId) continue;
     lastId = id;
-    summary->lastTakenAt = TimeOf((*row)[1]);
-    summary->lastVerdict = TextOf((*row)[2]);
+    summary->lastTakenAt = TimeOf((*row)[2]);
+    summary->lastVerdict = TextOf((*row)[3]);
   }
   return summaries;
 }

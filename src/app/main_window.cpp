@@ -1,12 +1,15 @@
 #include "app/main_window.h"
 
+#include <cctype>
 #include <filesystem>
 
 #include "export/grid_xls_writer.h"
 #include "export/report_renderer.h"
 #include "platform/application_title.h"
 #include "platform/replacing_file.h"
+#include "platform/user_settings.h"
 #include "records/record_page.h"
+#include "records/record_summary.h"
 #include "platform/system_error_text.h"
 #include "platform/database_error.h"
 
@@ -47,6 +50,7 @@ MainWindow::MainWindow(StartupSettings settings, const WindowPorts& ports)
       download_(selection_, exchange_, *tableRows_, *series1_, *series2_),
       keeper_(settings_.records.empty() ? RecordsConnection(kDataSourceName) : settings_.records,
               WaitingRunNotePath(DatabaseFilePath(settings_.dataSource))) {
+  keeper_.Conditions().operatorName = ReadUserSetting(settings_.settingsFile, "operator").value_or("");
   // As the window's description assigns them: while loading, no scan is made.
   hidCtl_->SetLoading(true);
   hidCtl_->SetOnEnumerate(HidEnumerateEvent::Bind<&MainWindow::HidCtlEnumerate>(this));
@@ -147,10 +151,28 @@ bool MainWindow::KeepWaitingRun(const char* caption) {
   return true;
 }
 
+RecordLine MainWindow::LastRecordLine() const {
+  if (!lastKept_.Kept()) return {RecordLine::Kind::NotKept, "Not kept in the test records: " + lastKept_.error};
+  if (lastKept_.runs.empty()) return {};
+  const TestRun& run = lastKept_.runs.back();
+  const RecordLine::Kind kind = run.verdict == "Pass"   ? RecordLine::Kind::Pass
+                                : run.verdict == "Fail" ? RecordLine::Kind::Fail
+                                                        : RecordLine::Kind::NotAssessed;
+  std::string text = DescribeRun(run, lastKept_.asset, numbers_);
+  text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  return {kind, text};
+}
+
 void MainWindow::KeepDownload(int stored) {
   lastKept_ = {};
   if (stored == 0) return;
   lastKept_ = keeper_.KeepDownload(RunRowsOf(table1Rows_));
+  // The operator is remembered for the next start.
+  const std::string& operatorName = keeper_.Conditions().operatorName;
+  std::string ignored;
+  if (lastKept_.Kept() && !operatorName.empty() && settings_.mayAskToLetRunGo) {
+    WriteUserSetting(settings_.settingsFile, "operator", operatorName, ignored);
+  }
   if (!lastKept_.Kept()) {
     Tell("The run was not kept in the test records: " + lastKept_.error +
              ".\rIts readings stay in savedata, and it is kept before the table is next emptied.",

@@ -66,6 +66,15 @@ struct StartupSettings {
   // Whether the operator is asked before a run the records could not take is emptied
   // away; false (--batch): it never is.
   bool mayAskToLetRunGo = true;
+  // The user's settings file, where the operator's name is remembered; empty: nowhere.
+  std::string settingsFile;
+};
+
+// What the window shows of the last download's record, on one line.
+struct RecordLine {
+  enum class Kind { Nothing, Pass, Fail, NotAssessed, NotKept };
+  Kind kind = Kind::Nothing;
+  std::string text;
 };
 
 // What the window works with that a front end provides.
@@ -115,6 +124,8 @@ class MainWindow {
   RunKeeper& Keeper() { return keeper_; }
   // What keeping the last download did.
   const KeptRuns& LastKept() const { return lastKept_; }
+  // The last download's record on one line: its figures, corrected R(60 s) and verdict.
+  RecordLine LastRecordLine() const;
   // Why the run waiting in savedata could not be kept, when the table was left as it was.
   const std::string& WaitingRunProblem() const { return waitingRunProblem_; }
   // What keeps the selected meter from being used (found, but not to be opened for reading

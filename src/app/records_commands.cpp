@@ -125,6 +125,7 @@ StartupSettings StartupSettingsOf(const CommandLine& options, std::string title,
   StartupSettings settings{std::move(title), std::move(dataSource)};
   settings.records = RecordsConnectionOf(options, settingsFile);
   settings.mayAskToLetRunGo = !options.batch;
+  settings.settingsFile = settingsFile;
   // The window remembers where its records are; a script's --batch leaves that alone.
   std::string error;
   if (!options.batch && !options.records.empty() &&
@@ -135,7 +136,10 @@ StartupSettings StartupSettingsOf(const CommandLine& options, std::string title,
 }
 
 void TakeRecordOptions(const CommandLine& options, MainWindow& window) {
+  // The operator the window remembers, unless the command line names one.
+  const std::string remembered = window.Keeper().Conditions().operatorName;
   window.Keeper().Conditions() = options.conditions;
+  if (options.conditions.operatorName.empty()) window.Keeper().Conditions().operatorName = remembered;
   window.Keeper().NewAssetRating() = options.newAsset;
 }
 

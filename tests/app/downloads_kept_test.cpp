@@ -75,6 +75,7 @@ void DownloadsKeptTest::DownloadAndCheck(const HandWorked& worked, const std::st
   VirtualMeter meter(bus, BuiltInMeterRun());
   StartupSettings settings = Settings();
   settings.records = records;
+  settings.settingsFile = source.Dir() + "/settings/kelvatrix.conf";
   auto window = Make(settings);
   auto jobs = std::make_unique<RecordingJobs>();
   RecordingJobs& printed = *jobs;
@@ -116,6 +117,16 @@ void DownloadsKeptTest::DownloadAndCheck(const HandWorked& worked, const std::st
   EXPECT_EQ(run->operatorName, "J\u00fcrgen Gro\u00df");
   EXPECT_EQ(run->notes, "after the rewind\nby the east door");
   EXPECT_EQ(run->takenAt.size(), 19u) << run->takenAt;
+
+  // The line the window shows, and the operator remembered for the next start.
+  const RecordLine line = window->LastRecordLine();
+  EXPECT_EQ(line.text.rfind("Run " + std::to_string(run->id) + " of M-101: R(60 s) 11,200 M ohm", 0), 0u) << line.text;
+  EXPECT_NE(line.text.find(worked.verdictText), std::string::npos) << line.text;
+  const RecordLine::Kind kind = std::string(worked.verdict) == "Pass"   ? RecordLine::Kind::Pass
+                                : std::string(worked.verdict) == "Fail" ? RecordLine::Kind::Fail
+                                                                        : RecordLine::Kind::NotAssessed;
+  EXPECT_EQ(line.kind, kind);
+  EXPECT_EQ(Make(settings)->Keeper().Conditions().operatorName, "J\u00fcrgen Gro\u00df");
 
   // Its one-page record, with the verdict and the corrected figure.
   const PrintResult record = window->PrintRecordClick();
@@ -171,6 +182,7 @@ TEST_F(WaitingRunTest, ARunTheRecordsCannotTakeIsNeverEmptiedAwayUnasked) {
     ASSERT_TRUE(PumpUntil([&] { return window->DevConnected(); }));
     ASSERT_EQ(window->RoundButton1Click().outcome, DownloadOutcome::EndMarker);
     EXPECT_FALSE(window->LastKept().Kept());
+    EXPECT_EQ(window->LastRecordLine().kind, RecordLine::Kind::NotKept);
     ASSERT_FALSE(dialogs.Shown().empty());
     EXPECT_EQ(dialogs.Shown().back().caption, "Test records");
     EXPECT_EQ(dialogs.Shown().back().text.rfind("The run was not kept in the test records: ", 0), 0u)

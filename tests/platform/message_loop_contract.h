@@ -128,6 +128,9 @@ TYPED_TEST_P(MessageLoopContract, StoppingAWorkerRunsItsOwnHandOffsOnly) {
   const auto start = MessageLoop::Clock::now();
   this->loop.WaitForMessages(start + 60s);
   ASSERT_LT(MessageLoop::Clock::now() - start, 30s) << "the other worker's hand-off never came";
+  // A loop whose wait dispatches what ends it (Qt's) may have run that hand-off already.
+  const std::size_t before = ran.size();
+  ASSERT_LE(before, 1u);
   this->loop.Post([&] { ran.push_back("notice"); });
   std::thread worker([&] {
     this->loop.InvokeAndWait([&] { ran.push_back("own report"); }, &stopping);
@@ -136,14 +139,18 @@ TYPED_TEST_P(MessageLoopContract, StoppingAWorkerRunsItsOwnHandOffsOnly) {
   });
   this->loop.RunHandOffsUntil(&stopping, [&] { return stoppingEnded.load(); });
   worker.join();
-  EXPECT_EQ(ran, (std::vector<std::string>{"own report"}));
+  EXPECT_EQ(std::vector<std::string>(ran.begin() + static_cast<std::ptrdiff_t>(before), ran.end()),
+            (std::vector<std::string>{"own report"}));
 
   // They run at the next processing, in no order promised between a posted task and a
   // hand-off (Qt's loop keeps them in two queues).
   this->PumpUntil([&] { return ran.size() == 3; });
   otherWorker.join();
-  std::sort(ran.begin() + 1, ran.end());
-  EXPECT_EQ(ran, (std::vector<std::string>{"own report", "notice", "other report"}));
+  const std::size_t own = static_cast<std::size_t>(std::find(ran.begin(), ran.end(), "own report") - ran.begin());
+  const std::size_t notice = static_cast<std::size_t>(std::find(ran.begin(), ran.end(), "notice") - ran.begin());
+  EXPECT_LT(own, notice) << "the notice waits for the next processing";
+  std::sort(ran.begin(), ran.end());
+  EXPECT_EQ(ran, (std::vector<std::string>{"notice", "other report", "own report"}));
 }
 
 // A wait with nothing to end it lasts to its deadline, never less: the download's paced

@@ -14,6 +14,9 @@
 
 #include "odbc_test_source.h"
 #include "postgres_test_server.h"
+#include "app/records_window.h"
+#include "platform/scripted_dialogs.h"
+#include "recording_canvas.h"
 #include "store/record_store.h"
 
 namespace {
@@ -82,11 +85,23 @@ void Measure(const char* where, const std::string& connection, int runs, int ass
   // What the records window reads when it opens: every asset with its runs counted and
   // its last test.
   const Figures summaries = Time(20, [&](int) { store.AssetSummaries(); });
+  // The records window's logic opening: the assets read, one selected, its runs read and
+  // its trend drawn (on a canvas that keeps the calls: the drawing's own cost, not a
+  // screen's).
+  kelvatrix::ScriptedDialogs dialogs;
+  kelvatrix::RecordsWindow window(connection, dialogs);
+  const Figures opened = Time(20, [&](int i) {
+    window.Refresh();
+    window.SelectAsset(assetIds[static_cast<std::size_t>(i % assets)]);
+    kelvatrix::test::RecordingCanvas canvas;
+    kelvatrix::DrawTrend(canvas, {0, 0, 800, 400}, window.Trend(), window.Limits(), window.Style());
+  });
   std::printf("%s: %d runs of 600 readings over %d assets made in %.1f s (%.2f ms a run); an asset's %d runs: "
               "median %.2f ms, slowest %.2f ms; one run's 600 readings: median %.2f ms, slowest %.2f ms; every "
-              "asset with its last test: median %.2f ms, slowest %.2f ms\n",
+              "asset with its last test: median %.2f ms, slowest %.2f ms; the records window's logic opened on an "
+              "asset, its trend drawn: median %.2f ms, slowest %.2f ms\n",
               where, runs, assets, making / 1000, making / runs, runs / assets, history.median, history.slowest,
-              readings.median, readings.slowest, summaries.median, summaries.slowest);
+              readings.median, readings.slowest, summaries.median, summaries.slowest, opened.median, opened.slowest);
 }
 
 }  // namespace

@@ -140,7 +140,7 @@ bool MainWindow::KeepWaitingRun(const char* caption) {
   const std::string what = "The run downloaded on " + keeper_.WaitingSince() + " (" + std::to_string(rows.size()) +
                            (rows.size() == 1 ? " reading" : " readings") +
                            ") is in savedata, but the test records could not take it: " + kept.error + ".";
-  if (!settings_.mayAskToLetRunGo) return false;
+  if (!settings_.operatorPresent) return false;
   messages_.MsgText = what + "\rEmpty the table all the same? The run is then lost.";
   messages_.MsgCaption = caption;
   if (dialogs_.MessageBox(messages_.MsgText, messages_.MsgCaption, box::kQuestionDefaultNo) != box::kResultYes) {
@@ -170,7 +170,7 @@ void MainWindow::KeepDownload(int stored) {
   // The operator is remembered for the next start.
   const std::string& operatorName = keeper_.Conditions().operatorName;
   std::string ignored;
-  if (lastKept_.Kept() && !operatorName.empty() && settings_.mayAskToLetRunGo) {
+  if (lastKept_.Kept() && !operatorName.empty() && settings_.operatorPresent) {
     WriteUserSetting(settings_.settingsFile, "operator", operatorName, ignored);
   }
   if (!lastKept_.Kept()) {

@@ -63,9 +63,10 @@ struct StartupSettings {
   // Where downloads are kept as test records: a connection string; empty, the program's
   // own data source.
   std::string records;
-  // Whether the operator is asked before a run the records could not take is emptied
-  // away; false (--batch): it never is.
-  bool mayAskToLetRunGo = true;
+  // Whether an operator is at the window: asked before a run the records could not take
+  // is emptied away, and remembered by name. False (--batch): such a run is never
+  // emptied, and no setting is changed.
+  bool operatorPresent = true;
   // The user's settings file, where the operator's name is remembered; empty: nowhere.
   std::string settingsFile;
 };

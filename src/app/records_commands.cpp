@@ -49,10 +49,11 @@ std::string Resistance(const std::optional<double>& value) {
 
 int ListAssets(RecordStore& store, std::ostream& out) {
   Table table{{"TAG", "RUNS", "LAST TEST", "VERDICT", "KIND", "DESCRIPTION"}};
-  for (const Asset& asset : store.Assets()) {
-    const std::vector<TestRun> runs = store.RunsOf(asset.id);
-    table.push_back({asset.tag, std::to_string(runs.size()), runs.empty() ? "-" : runs.back().takenAt,
-                     runs.empty() ? "-" : runs.back().verdict, KindName(asset.rating.kind), asset.description});
+  for (const AssetSummary& summary : store.AssetSummaries()) {
+    const bool tested = summary.runs > 0;
+    table.push_back({summary.asset.tag, std::to_string(summary.runs), tested ? summary.lastTakenAt : "-",
+                     tested ? summary.lastVerdict : "-", KindName(summary.asset.rating.kind),
+                     summary.asset.description});
   }
   const std::vector<TestRun> loose = store.RunsOf(std::nullopt);
   if (!loose.empty()) {
@@ -74,6 +75,13 @@ int ListRuns(const std::vector<TestRun>& runs, std::ostream& out) {
   }
   PrintTable(out, table);
   return 0;
+}
+
+constexpr const char* kRecordsSetting = "records";
+
+std::string RecordsPlace(const CommandLine& options, const std::string& settingsFile) {
+  if (!options.records.empty()) return options.records;
+  return ReadUserSetting(settingsFile, kRecordsSetting).value_or(kDataSourceName);
 }
 
 bool WriteFile(const std::string& path, const std::string& text, std::ostream& err) {
@@ -105,17 +113,6 @@ bool PrintRunRecord(PrintJobs& jobs, const TestRun& run, const std::optional<Ass
   }
 }
 
-namespace {
-
-constexpr const char* kRecordsSetting = "records";
-
-std::string RecordsPlace(const CommandLine& options, const std::string& settingsFile) {
-  if (!options.records.empty()) return options.records;
-  return ReadUserSetting(settingsFile, kRecordsSetting).value_or(kDataSourceName);
-}
-
-}  // namespace
-
 std::string RecordsConnectionOf(const CommandLine& options, const std::string& settingsFile) {
   return RecordsConnection(RecordsPlace(options, settingsFile));
 }
@@ -124,7 +121,7 @@ StartupSettings StartupSettingsOf(const CommandLine& options, std::string title,
                                   const std::string& settingsFile) {
   StartupSettings settings{std::move(title), std::move(dataSource)};
   settings.records = RecordsConnectionOf(options, settingsFile);
-  settings.mayAskToLetRunGo = !options.batch;
+  settings.operatorPresent = !options.batch;
   settings.settingsFile = settingsFile;
   // The window remembers where its records are; a script's --batch leaves that alone.
   std::string error;

@@ -223,17 +223,10 @@ void DrawResistanceCurve(PageWriter& page, const RectF& area, const TestRun& run
 std::string ResistanceFigure(const std::optional<double>& value, const TestRun& run, int seconds,
                              const NumberFormat& numbers) {
   if (value) return MegaOhmText(value, numbers);
-  for (const RecordedReading& reading : run.readings) {
-    if (reading.seconds == seconds && !reading.megaOhm) return "over range";
-  }
-  return "not available";
+  return OverRangeAt(run, seconds) ? "over range" : "not available";
 }
 
-std::string RatioFigure(const std::optional<double>& value, const NumberFormat& numbers) {
-  return value ? FormatGrouped(*value, 2, numbers) : std::string("not available");
-}
-
-std::string CheckText(const LimitCheck& check, const NumberFormat& numbers) {
+std::string CheckText(const LimitCheck& check) {
   switch (check.outcome) {
     case LimitCheck::Outcome::Passed:
       return "passed";
@@ -246,7 +239,6 @@ std::string CheckText(const LimitCheck& check, const NumberFormat& numbers) {
     case LimitCheck::Outcome::NotAssessed:
       break;
   }
-  (void)numbers;
   return "not assessed: " + check.reason;
 }
 
@@ -269,7 +261,6 @@ int RenderRecordPage(PageCanvas& pages, const TestRun& run, const std::optional<
   c.SetPen({kBlack});
   c.DrawText(RectF{0, 0, size.width, page.LineHeight(Title())}, align::kRight | align::kVCenter,
              "Run " + std::to_string(run.id));
-  page.Skip(0);
   page.Skip(page.LineHeight(Title()) / page.Mm(1));
 
   page.Heading("Asset");
@@ -305,8 +296,8 @@ int RenderRecordPage(PageCanvas& pages, const TestRun& run, const std::optional<
              {{"R(60 s) at " + CelsiusText(run.baseC, numbers),
                run.r60Corrected ? MegaOhmText(run.r60Corrected, numbers) : std::string("not corrected")},
               {"Correction factor", run.correctionFactor ? FormatGrouped(*run.correctionFactor, 3, numbers) : "-"},
-              {"DAR = R(60 s) / R(30 s)", RatioFigure(run.dar, numbers)},
-              {"PI = R(10 min) / R(60 s)", RatioFigure(run.pi, numbers)}});
+              {"DAR = R(60 s) / R(30 s)", RatioText(run.dar, numbers)},
+              {"PI = R(10 min) / R(60 s)", RatioText(run.pi, numbers)}});
   page.Wrapped(Small(), "Correction: " + Or(run.correctionMethod, "none"), 2);
 
   page.Heading("Limits and verdict");
@@ -320,7 +311,7 @@ int RenderRecordPage(PageCanvas& pages, const TestRun& run, const std::optional<
       line += ": " + (check.limit.of == Limit::Of::Resistance ? MegaOhmText(check.value, numbers)
                                                                : FormatGrouped(*check.value, 2, numbers));
     }
-    page.Wrapped(Body(), line + ", " + CheckText(check, numbers), 2);
+    page.Wrapped(Body(), line + ", " + CheckText(check), 2);
   }
   page.Skip(1);
   const Rgb verdictColour = run.verdict == "Pass" ? kPass : run.verdict == "Fail" ? kFail : kGrey;

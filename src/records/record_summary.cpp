@@ -11,11 +11,19 @@ std::string Figure3(double value, const NumberFormat& numbers) {
   return FormatGrouped(value, size >= 100 ? 0 : size >= 10 ? 1 : size >= 1 ? 2 : 3, numbers);
 }
 
+}  // namespace
+
 std::string RatioText(const std::optional<double>& ratio, const NumberFormat& numbers) {
   return ratio ? FormatGrouped(*ratio, 2, numbers) : std::string("not available");
 }
 
-}  // namespace
+bool OverRangeAt(const TestRun& run, int seconds) {
+  bool over = false;
+  for (const RecordedReading& reading : run.readings) {
+    if (reading.seconds == seconds) over = !reading.megaOhm;
+  }
+  return over;
+}
 
 std::string MegaOhmText(const std::optional<double>& megaOhm, const NumberFormat& numbers) {
   return megaOhm ? Figure3(*megaOhm, numbers) + " M ohm" : std::string("over range");
@@ -32,11 +40,7 @@ std::string DescribeRun(const TestRun& run, const std::optional<Asset>& asset, c
   std::string text = "run " + std::to_string(run.id) + (asset ? " of " + asset->tag : std::string(" without an asset"));
   text += ": R(60 s) ";
   // No R(60 s) is over range only where the reading at 60 s says so.
-  bool overRange = false;
-  for (const RecordedReading& reading : run.readings) {
-    if (reading.seconds == 60) overRange = !reading.megaOhm;
-  }
-  if (!run.r60 && !overRange) {
+  if (!run.r60 && !OverRangeAt(run, 60)) {
     text += "not available";
   } else {
     text += MegaOhmText(run.r60, numbers);

@@ -17,6 +17,10 @@ std::string DescribeRun(const TestRun& run, const std::optional<Asset>& asset, c
 
 // A resistance in M ohm as the records show it ("1,230 M ohm", "over range" for none).
 std::string MegaOhmText(const std::optional<double>& megaOhm, const NumberFormat& numbers);
+// A ratio, "1.86"; "not available" for none.
+std::string RatioText(const std::optional<double>& ratio, const NumberFormat& numbers);
+// Whether the run's reading at `seconds` was over the meter's range.
+bool OverRangeAt(const TestRun& run, int seconds);
 // A temperature, "30 °C"; "not given" for none.
 std::string CelsiusText(const std::optional<double>& celsius, const NumberFormat& numbers);
 

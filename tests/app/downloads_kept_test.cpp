@@ -162,7 +162,7 @@ class WaitingRunTest : public MainWindowTest {
   StartupSettings Unreachable(bool mayAsk) {
     StartupSettings settings = Settings();
     settings.records = "DSN=kelvatrix-records-nowhere";
-    settings.mayAskToLetRunGo = mayAsk;
+    settings.operatorPresent = mayAsk;
     return settings;
   }
   std::string Note() const { return source.Dir() + "/kelvatrix-run-to-keep.txt"; }

@@ -94,8 +94,8 @@ TEST_F(RecordsCommandsTest, TheWindowRemembersWhereTheRecordsAre) {
             "Driver=PostgreSQL Unicode;Database=plant records");
   EXPECT_EQ(settingsOf({}).records, "Driver=PostgreSQL Unicode;Database=plant records");
   EXPECT_EQ(settingsOf({"--records", "plant-records"}).records, "DSN=plant-records");
-  EXPECT_TRUE(settingsOf({}).mayAskToLetRunGo);
-  EXPECT_FALSE(settingsOf({"--batch"}).mayAskToLetRunGo);
+  EXPECT_TRUE(settingsOf({}).operatorPresent);
+  EXPECT_FALSE(settingsOf({"--batch"}).operatorPresent);
   // The records commands go there too, and say why they cannot reach it.
   EXPECT_EQ(Run({"--records-list"}), 0) << "--records given: " << err.str();
   const CommandLineResult remembered = ParseCommandLine({"--records-list"});

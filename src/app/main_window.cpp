@@ -3,6 +3,8 @@
 #include <cctype>
 #include <filesystem>
 
+#include "app/chart_styles.h"
+#include "app/record_editing.h"
 #include "export/grid_xls_writer.h"
 #include "export/report_renderer.h"
 #include "platform/application_title.h"
@@ -10,6 +12,8 @@
 #include "platform/user_settings.h"
 #include "records/record_page.h"
 #include "records/record_summary.h"
+#include "records/run_record.h"
+#include "store/record_store.h"
 #include "platform/system_error_text.h"
 #include "platform/database_error.h"
 
@@ -22,12 +26,6 @@ const char* const kSaveErrorCaption = "Save Error";
 const char* const kPrintDataCaption = "Print Data";
 const char* const kRecordsCaption = "Test records";
 
-LineChartStyle VoltageChart() { return {"Voltage", {255, 0, 0}, "UNIT V", 0, 6000, 100}; }
-
-LineChartStyle ResistanceChart() {
-  return {"Resistance", {0, 128, 0}, "UNIT M ohm", 0, Download::kInitialResistanceAxis, 1};
-}
-
 }  // namespace
 
 MainWindow::MainWindow(StartupSettings settings, const WindowPorts& ports)
@@ -36,8 +34,8 @@ MainWindow::MainWindow(StartupSettings settings, const WindowPorts& ports)
       dialogs_(ports.dialogs),
       skin_(ports.skin),
       exportFeedback_(ports.exportFeedback),
-      chart1_(VoltageChart(), ports.screen),
-      chart2_(ResistanceChart(), ports.screen),
+      chart1_(VoltageChartStyle(), ports.screen),
+      chart2_(ResistanceChartStyle(), ports.screen),
       table1_(std::make_unique<MeasurementTable>(kDataSourceName)),
       grid1_(std::make_unique<GridModel>(*table1_, MeasurementGridColumns(), dialogs_, settings_.applicationTitle)),
       table1Rows_(*table1_),
@@ -457,6 +455,53 @@ PrintResult MainWindow::PrintRecordClick() {
   });
   result.jobs.emplace_back(title, job);
   return result;
+}
+
+bool MainWindow::RunRecordClick(FormDialogs& forms) {
+  // Without the records the conditions are still taken, for the run to be kept later.
+  std::unique_ptr<RecordStore> store;
+  try {
+    store = std::make_unique<RecordStore>(keeper_.Connection());
+  } catch (const std::exception&) {
+  }
+  const RecordQuestions ask{forms, dialogs_, numbers_};
+  std::optional<RunConditions> conditions;
+  try {
+    conditions = AskRunConditions(ask, store.get(), "Run record", keeper_.Conditions());
+  } catch (const std::exception& error) {
+    Tell(std::string("The asset could not be made: ") + error.what() + ".", kRecordsCaption, box::kError);
+    return false;
+  }
+  if (!conditions) return false;
+  keeper_.Conditions() = *conditions;
+  std::string ignored;
+  if (!conditions->operatorName.empty() && settings_.operatorPresent) {
+    WriteUserSetting(settings_.settingsFile, "operator", conditions->operatorName, ignored);
+  }
+  if (lastKept_.runs.empty() || !lastKept_.Kept()) return true;
+  // The download already kept takes what was filled in after it.
+  try {
+    if (!store) store = std::make_unique<RecordStore>(keeper_.Connection());
+    std::optional<Asset> asset;
+    if (!conditions->assetTag.empty()) {
+      asset = store->AssetByTag(conditions->assetTag);
+      if (!asset) asset = store->AssetById(store->AddAsset({0, conditions->assetTag, "", "", keeper_.NewAssetRating()}));
+    }
+    for (TestRun& run : lastKept_.runs) {
+      run.assetId = asset ? std::optional(asset->id) : std::nullopt;
+      run.operatorName = conditions->operatorName;
+      run.windingC = conditions->windingC;
+      run.humidityPercent = conditions->humidityPercent;
+      run.notes = conditions->notes;
+      AssessRun(run, asset);
+      store->UpdateRun(run);
+    }
+    lastKept_.asset = asset;
+    return true;
+  } catch (const std::exception& error) {
+    Tell(std::string("The kept run could not be changed: ") + error.what() + ".", kRecordsCaption, box::kError);
+    return false;
+  }
 }
 
 void MainWindow::Timer1Timer() {

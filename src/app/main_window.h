@@ -16,6 +16,7 @@
 
 #include "app/download_report.h"
 #include "app/download_targets.h"
+#include "app/record_forms.h"
 #include "app/run_keeper.h"
 #include "app/window_skin.h"
 #include "export/export_feedback.h"
@@ -141,6 +142,10 @@ class MainWindow {
   PrintResult RoundButton3Click();
   // Print Record: the one-page record of the run last kept in the test records.
   PrintResult PrintRecordClick();
+  // Run record...: the asset and conditions of the next download, asked through the forms;
+  // a download already kept is changed with them (its figures and verdict follow). False
+  // when the operator cancelled or the kept runs could not be changed (and was told why).
+  bool RunRecordClick(FormDialogs& forms);
   // The window is closing: a download ends at once (its stored rows stay), and an edit
   // the operator made in the grid is kept, as if the grid had been left.
   void FormClose();

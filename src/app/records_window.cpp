@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 
+#include "app/record_editing.h"
 #include "platform/database_error.h"
 #include "records/insulation_assessment.h"
 #include "records/record_summary.h"
@@ -10,14 +11,6 @@
 
 namespace kelvatrix {
 namespace {
-
-// Letters folded to lower case, those of ASCII (tags are), the rest as they are.
-std::string Folded(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
 
 std::string Ratio(const std::optional<double>& value, const NumberFormat& numbers) {
   return value ? FormatGrouped(*value, 2, numbers) : std::string("-");
@@ -63,17 +56,14 @@ bool RecordsWindow::Refresh() {
 }
 
 void RecordsWindow::SetSearch(const std::string& text) {
-  search_ = Folded(text);
+  search_ = text;
   Filter();
 }
 
 void RecordsWindow::Filter() {
   shown_.clear();
   for (const AssetSummary& summary : assets_) {
-    if (search_.empty() || Folded(summary.asset.tag).find(search_) != std::string::npos ||
-        Folded(summary.asset.description).find(search_) != std::string::npos) {
-      shown_.push_back(summary);
-    }
+    if (AssetMatches(summary.asset, search_)) shown_.push_back(summary);
   }
 }
 
@@ -184,6 +174,65 @@ bool RecordsWindow::ChangeAsset(const Asset& asset) {
     }
   });
   return Refresh() && done;
+}
+
+bool RecordsWindow::EditRun(std::int64_t id, FormDialogs& forms) {
+  std::optional<TestRun> run = OpenRun(id);
+  if (!run) return false;
+  std::optional<RunConditions> changed;
+  const bool asked = Guarded("The run could not be changed", [&] {
+    RunConditions current{"", run->windingC, run->humidityPercent, run->operatorName, run->notes};
+    if (run->assetId) {
+      if (const std::optional<Asset> asset = Store().AssetById(*run->assetId)) current.assetTag = asset->tag;
+    }
+    changed = AskRunConditions({forms, dialogs_, numbers_}, &Store(), "Run " + std::to_string(id), current);
+    if (!changed) return;
+    run->assetId.reset();
+    if (!changed->assetTag.empty()) {
+      const std::optional<Asset> asset = Store().AssetByTag(changed->assetTag);
+      if (!asset) throw DatabaseError("there is no asset " + changed->assetTag);
+      run->assetId = asset->id;
+    }
+    run->operatorName = changed->operatorName;
+    run->windingC = changed->windingC;
+    run->humidityPercent = changed->humidityPercent;
+    run->notes = changed->notes;
+  });
+  return asked && changed && ChangeRun(*run);
+}
+
+bool RecordsWindow::EditSelectedAsset(FormDialogs& forms) {
+  if (!selected_) return false;
+  std::optional<Asset> changed;
+  if (!Guarded("The asset could not be changed",
+               [&] { changed = AskAssetDetails({forms, dialogs_, numbers_}, Store(), "Asset " + selected_->tag, *selected_); })) {
+    return false;
+  }
+  return changed && ChangeAsset(*changed);
+}
+
+bool RecordsWindow::NewAsset(FormDialogs& forms) {
+  std::optional<std::int64_t> id;
+  const bool done = Guarded("The asset could not be made", [&] {
+    const std::optional<Asset> made = AskAssetDetails({forms, dialogs_, numbers_}, Store(), "New asset", Asset{});
+    if (made) id = Store().AddAsset(*made);
+  });
+  if (!done || !id) return false;
+  SetSearch("");
+  return Refresh() && SelectAsset(id);
+}
+
+std::vector<ComparedRun> RecordsWindow::Comparison(const std::vector<std::int64_t>& ids) {
+  std::vector<ComparedRun> compared;
+  for (const std::int64_t id : ids) {
+    const std::optional<TestRun> run = OpenRun(id);
+    if (!run) continue;
+    std::string label = "run " + std::to_string(id) + ", " + run->takenAt;
+    if (run->testVolts) label += ", " + FormatGrouped(*run->testVolts, 0, numbers_) + " V";
+    if (run->windingC) label += ", " + CelsiusText(run->windingC, numbers_);
+    compared.push_back({std::move(label), run->readings});
+  }
+  return compared;
 }
 
 }  // namespace kelvatrix

@@ -13,9 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "app/record_forms.h"
 #include "platform/dialogs.h"
 #include "platform/number_format.h"
 #include "store/record_store.h"
+#include "views/run_comparison.h"
 #include "views/trend_chart.h"
 
 namespace kelvatrix {
@@ -57,6 +59,16 @@ class RecordsWindow {
   bool DeleteRun(std::int64_t id);
   // Changes an asset's details and limits; its runs are judged again.
   bool ChangeAsset(const Asset& asset);
+
+  // What the operator changes through the forms: a run's asset and conditions (moving it
+  // to another asset), the selected asset's details, a new asset (selected once made).
+  // False when nothing was changed.
+  bool EditRun(std::int64_t id, FormDialogs& forms);
+  bool EditSelectedAsset(FormDialogs& forms);
+  bool NewAsset(FormDialogs& forms);
+
+  // Runs of the selected asset overlaid, with their readings: a label and the curve each.
+  std::vector<ComparedRun> Comparison(const std::vector<std::int64_t>& ids);
 
  private:
   bool Guarded(const std::string& what, const std::function<void()>& work);

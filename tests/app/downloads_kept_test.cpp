@@ -11,6 +11,7 @@
 #include "app/batch_run.h"
 #include "records/record_page.h"
 #include "store/record_store.h"
+#include "scripted_forms.h"
 #include "window_logic_fixture.h"
 #ifdef KELVATRIX_RECORDS_ON_POSTGRES
 #include "postgres_test_server.h"
@@ -281,6 +282,43 @@ TEST_F(WaitingRunTest, LettingTheRunGoEmptiesTheTable) {
   EXPECT_EQ(StoredRows(), 0);
   EXPECT_FALSE(std::filesystem::exists(Note()));
   EXPECT_FALSE(window->Keeper().Waiting());
+}
+
+// The record filled in after the download: the kept run takes the asset (made on the spot)
+// and the temperature, and its figures and verdict follow; the next download keeps them.
+// Without the records the form is still shown and what is filled waits for the next run.
+TEST_F(WaitingRunTest, TheRecordFilledInAfterTheDownloadChangesTheKeptRun) {
+  VirtualMeter meter(bus, BuiltInMeterRun());
+  StartupSettings settings = Settings();
+  settings.records = "DSN=kelvatrix";
+  auto window = Make(settings);
+  ASSERT_EQ(window->RunFormCreate(), MainWindow::StartupOutcome::Started);
+  ASSERT_TRUE(PumpUntil([&] { return window->DevConnected(); }));
+  ASSERT_EQ(window->RoundButton1Click().outcome, DownloadOutcome::EndMarker);
+  EXPECT_EQ(window->LastRecordLine().kind, RecordLine::Kind::NotAssessed);
+
+  test::ScriptedForms forms;
+  forms.Fill({{field::kAsset, "M-101"}, {field::kWinding, "30"}, {field::kOperator, "Ann"}})
+      .Fill({{field::kForm, "form-wound"}, {field::kEra, "1970 or later"}, {field::kClass, "F"}, {field::kRatedKv, "6.6"}});
+  dialogs.QueueAnswer(box::kResultYes);
+  ASSERT_TRUE(window->RunRecordClick(forms));
+  EXPECT_EQ(window->LastRecordLine().kind, RecordLine::Kind::Pass) << window->LastRecordLine().text;
+  RecordStore store(settings.records);
+  const std::optional<TestRun> run = store.Run(window->LastKept().runs[0].id);
+  ASSERT_TRUE(run);
+  EXPECT_EQ(run->assetId, store.AssetByTag("M-101")->id);
+  EXPECT_NEAR(*run->r60Corrected, 5600, 1e-6);
+  EXPECT_EQ(run->verdict, "Pass");
+  EXPECT_EQ(run->operatorName, "Ann");
+  EXPECT_EQ(window->Keeper().Conditions().assetTag, "M-101");
+  window->FormClose();
+
+  auto unreachable = Make(Unreachable(true));
+  forms.Fill({{field::kAsset, "M-999"}, {field::kWinding, "25"}});
+  ASSERT_TRUE(unreachable->RunRecordClick(forms));
+  EXPECT_TRUE(forms.shown.back().Field(field::kAsset).choices.empty());
+  EXPECT_EQ(unreachable->Keeper().Conditions().assetTag, "M-999");
+  EXPECT_EQ(unreachable->Keeper().Conditions().windingC, 25);
 }
 #endif
 

@@ -7,6 +7,7 @@
 
 #include "odbc_test_source.h"
 #include "platform/scripted_dialogs.h"
+#include "scripted_forms.h"
 #include "records/run_record.h"
 
 namespace kelvatrix {
@@ -112,6 +113,55 @@ TEST_F(RecordsWindowTest, ChangesFollowIntoTheFiguresAndTheVerdict) {
   EXPECT_TRUE(window.DeleteRun(runs[2]));
   EXPECT_TRUE(window.Runs().empty());
   EXPECT_FALSE(window.OpenRun(runs[2]));
+}
+
+// Through the forms: a run taken under a tag no asset has yet is moved there, the asset
+// made on the spot with its details; a temperature typed wrong is said and the form shown
+// again as typed; an asset cannot take another's tag; two runs overlaid.
+TEST_F(RecordsWindowTest, RunsAndAssetsAreChangedThroughTheForms) {
+  RecordsWindow window("DSN=kelvatrix", dialogs);
+  ASSERT_TRUE(window.Refresh());
+  ASSERT_TRUE(window.SelectAsset(pump.id));
+  test::ScriptedForms forms;
+  forms.Fill({{field::kAsset, "G-2"}, {field::kWinding, "twenty"}})
+      .Fill({{field::kWinding, "20"}, {field::kOperator, "Ann"}})
+      .Fill({{field::kDescription, "Generator 2"}, {field::kRatedKv, "11"}, {field::kClass, "F"}, {field::kForm, "form-wound"},
+             {field::kEra, "1970 or later"}});
+  dialogs.QueueAnswer(box::kResultYes);  // make G-2
+  ASSERT_TRUE(window.EditRun(runs[1], forms));
+  ASSERT_EQ(forms.shown.size(), 3u);
+  EXPECT_EQ(forms.shown[0].Field(field::kAsset).value, "M-101") << "the run's asset offered first";
+  EXPECT_EQ(forms.shown[1].Field(field::kWinding).value, "twenty") << "shown again as typed";
+  EXPECT_EQ(forms.shown[2].caption, "New asset");
+  EXPECT_EQ(forms.shown[2].Field(field::kTag).value, "G-2");
+  ASSERT_EQ(dialogs.Shown().size(), 2u);
+  EXPECT_EQ(dialogs.Shown()[0].text, "Winding temperature, \u00b0C: \"twenty\" is not a number.");
+  EXPECT_EQ(dialogs.Shown()[1].text, "There is no asset G-2 yet. Make it now, with its details?");
+  EXPECT_EQ(window.Runs().size(), 2u) << "moved off the pump";
+  window.SetSearch("generator");
+  ASSERT_EQ(window.ShownAssets().size(), 1u);
+  ASSERT_TRUE(window.SelectAsset(window.ShownAssets()[0].asset.id));
+  ASSERT_EQ(window.Runs().size(), 1u);
+  EXPECT_EQ(window.Runs()[0].operatorName, "Ann");
+  EXPECT_EQ(window.Runs()[0].r60Corrected, 175);
+  EXPECT_EQ(window.Runs()[0].verdict, "Pass") << window.Runs()[0].verdictText;
+
+  // Another asset's tag is refused, and nothing changes when the operator then cancels.
+  forms.Fill({{field::kTag, "F-7"}}).Cancel();
+  EXPECT_FALSE(window.EditSelectedAsset(forms));
+  EXPECT_EQ(dialogs.Shown().back().text, "Another asset has the tag F-7.");
+  EXPECT_EQ(window.Selected()->tag, "G-2");
+
+  // A new asset is selected once made.
+  forms.Fill({{field::kTag, "T-1"}, {field::kKind, "transformer"}});
+  ASSERT_TRUE(window.NewAsset(forms));
+  EXPECT_EQ(window.Selected()->tag, "T-1");
+  EXPECT_EQ(window.Selected()->rating.kind, AssetKind::Transformer);
+
+  const std::vector<ComparedRun> compared = window.Comparison({runs[0], runs[2]});
+  ASSERT_EQ(compared.size(), 2u);
+  EXPECT_EQ(compared[0].label, "run " + std::to_string(runs[0]) + ", 2022-03-01 09:00:00, 5,000 V, 30 \u00b0C");
+  EXPECT_EQ(compared[1].readings.size(), 600u);
 }
 
 TEST_F(RecordsWindowTest, RecordsThatCannotBeReadAreSaid) {

@@ -6,6 +6,7 @@
 
 #include "recording_canvas.h"
 #include "views/log_scale.h"
+#include "views/run_comparison.h"
 
 namespace kelvatrix {
 namespace {
@@ -69,6 +70,34 @@ TEST(DrawTrend, LimitsDottedFailedRunsRedAndTheYearsUnder) {
   // The runs and the limit lie between 100 and 1,000 M ohm: the axis spans that decade.
   for (const char* decade : {"100", "1,000"}) EXPECT_GE(canvas.IndexOfText(decade), 0) << decade;
   EXPECT_LT(canvas.IndexOfText("10,000"), 0);
+}
+
+// Two runs overlaid: a curve a run in its own colour, broken where the meter was over its
+// range; the decades the readings span labelled; a key naming each run.
+TEST(DrawComparison, EachRunItsCurveBrokenOverRangeAndNamedInTheKey) {
+  ComparedRun older{"run 1, 2022-03-01", {}};
+  ComparedRun newer{"run 2, 2026-03-01", {}};
+  for (int s = 1; s <= 60; ++s) {
+    older.readings.push_back({s, 5000.0, 50.0 + s});
+    newer.readings.push_back({s, 5000.0, s > 20 && s <= 30 ? std::nullopt : std::optional<double>(500.0 + s * 100)});
+  }
+  test::RecordingCanvas canvas;
+  DrawComparison(canvas, {0, 0, 600, 400}, {older, newer}, Font{"Arial", 9});
+  const std::vector<test::DrawCall> curves = canvas.Of(test::DrawCall::Kind::Polyline);
+  ASSERT_EQ(curves.size(), 3u) << "one curve, and one broken in two";
+  EXPECT_EQ(curves[0].pen.color, ComparedColour(0));
+  EXPECT_EQ(curves[0].points.size(), 60u);
+  EXPECT_EQ(curves[1].pen.color, ComparedColour(1));
+  EXPECT_EQ(curves[1].points.size() + curves[2].points.size(), 50u);
+  EXPECT_NE(ComparedColour(0), ComparedColour(1));
+  // 51 to 6,500 M ohm: the decades 10 to 10,000, higher readings higher up.
+  EXPECT_GE(canvas.IndexOfText("10"), 0);
+  EXPECT_GE(canvas.IndexOfText("10,000"), 0);
+  EXPECT_LT(canvas.IndexOfText("100,000"), 0);
+  EXPECT_LT(curves[2].points.back().y, curves[0].points.back().y);
+  EXPECT_GE(canvas.IndexOfText("run 1, 2022-03-01"), 0);
+  EXPECT_GE(canvas.IndexOfText("run 2, 2026-03-01"), 0);
+  EXPECT_GE(canvas.IndexOfText("Time, s"), 0);
 }
 
 }  // namespace

@@ -1,0 +1,178 @@
+#include "app/record_forms.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+namespace kelvatrix {
+namespace {
+
+std::string Trimmed(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return {};
+  const auto last = text.find_last_not_of(" \t\r\n");
+  return text.substr(first, last - first + 1);
+}
+
+std::string Folded(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+std::string OptionalText(const std::optional<double>& value, const NumberFormat& numbers) {
+  return value ? UserNumberText(*value, numbers) : std::string();
+}
+
+// Reads the number field `label`: nothing when empty; `problem` set for other text.
+std::optional<double> NumberField(const Form& form, const char* label, const NumberFormat& numbers,
+                                  std::string& problem) {
+  const std::string text = Trimmed(form.Field(label).value);
+  if (text.empty()) return std::nullopt;
+  const std::optional<double> value = UserNumber(text, numbers);
+  if (!value && problem.empty()) problem = std::string(label) + ": \"" + text + "\" is not a number.";
+  return value;
+}
+
+// The tables keep "" for what is not known; the form offers it in words.
+constexpr const char* kNotKnown = "not known";
+
+std::string Shown(const std::string& name) { return name.empty() ? kNotKnown : name; }
+std::string Kept(const std::string& shown) { return shown == kNotKnown ? std::string() : shown; }
+
+template <typename Enum, typename Name>
+std::vector<std::string> NamesOf(std::initializer_list<Enum> values, Name name) {
+  std::vector<std::string> names;
+  for (Enum value : values) names.push_back(Shown(name(value)));
+  return names;
+}
+
+}  // namespace
+
+FormField& Form::Field(const std::string& label) {
+  for (FormField& f : fields) {
+    if (f.label == label) return f;
+  }
+  throw std::out_of_range("the form has no field " + label);
+}
+
+const FormField& Form::Field(const std::string& label) const { return const_cast<Form&>(*this).Field(label); }
+
+std::optional<double> UserNumber(const std::string& text, const NumberFormat& numbers) {
+  const std::string trimmed = Trimmed(text);
+  std::string point = PointForm(trimmed, numbers).value_or(trimmed);
+  if (!point.empty() && point.front() == '+') point.erase(0, 1);
+  double value = 0;
+  const char* end = point.data() + point.size();
+  const auto [at, error] = std::from_chars(point.data(), end, value);
+  if (point.empty() || error != std::errc() || at != end || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+std::string UserNumberText(double value, const NumberFormat& numbers) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.10g", value);
+  std::string result = text;
+  const auto point = result.find('.');
+  if (point != std::string::npos) result.replace(point, 1, numbers.decimal);
+  return result;
+}
+
+std::string AssetChoice(const Asset& asset) {
+  return asset.description.empty() ? asset.tag : asset.tag + "  " + asset.description;
+}
+
+bool AssetMatches(const Asset& asset, const std::string& text) {
+  const std::string wanted = Folded(Trimmed(text));
+  return wanted.empty() || Folded(asset.tag).find(wanted) != std::string::npos ||
+         Folded(asset.description).find(wanted) != std::string::npos;
+}
+
+Form ConditionsForm(const std::string& caption, const RunConditions& conditions, const std::vector<Asset>& assets,
+                    const NumberFormat& numbers) {
+  Form form{caption, {}};
+  FormField asset{field::kAsset, FormField::Kind::Asset, conditions.assetTag, {}};
+  for (const Asset& a : assets) asset.choices.push_back(AssetChoice(a));
+  form.fields.push_back(std::move(asset));
+  form.fields.push_back({field::kOperator, FormField::Kind::Text, conditions.operatorName, {}});
+  form.fields.push_back({field::kWinding, FormField::Kind::Number, OptionalText(conditions.windingC, numbers), {}});
+  form.fields.push_back({field::kHumidity, FormField::Kind::Number, OptionalText(conditions.humidityPercent, numbers), {}});
+  form.fields.push_back({field::kNotes, FormField::Kind::Notes, conditions.notes, {}});
+  return form;
+}
+
+ConditionsRead ReadConditionsForm(const Form& form, const NumberFormat& numbers) {
+  ConditionsRead read;
+  RunConditions& c = read.conditions;
+  // A chosen asset reads "TAG  description"; its tag is what is kept.
+  c.assetTag = Trimmed(form.Field(field::kAsset).value);
+  if (const auto gap = c.assetTag.find("  "); gap != std::string::npos) c.assetTag.resize(gap);
+  c.operatorName = Trimmed(form.Field(field::kOperator).value);
+  c.windingC = NumberField(form, field::kWinding, numbers, read.problem);
+  c.humidityPercent = NumberField(form, field::kHumidity, numbers, read.problem);
+  c.notes = form.Field(field::kNotes).value;
+  if (read.problem.empty() && c.windingC && (*c.windingC < -50 || *c.windingC > 250)) {
+    read.problem = std::string(field::kWinding) + ": a winding is tested between -50 and 250 \u00b0C.";
+  }
+  if (read.problem.empty() && c.humidityPercent && (*c.humidityPercent < 0 || *c.humidityPercent > 100)) {
+    read.problem = std::string(field::kHumidity) + ": between 0 and 100.";
+  }
+  return read;
+}
+
+Form AssetForm(const std::string& caption, const Asset& asset, const NumberFormat& numbers) {
+  const AssetRating& r = asset.rating;
+  using K = FormField::Kind;
+  Form form{caption, {}};
+  form.fields = {
+      {field::kTag, K::Text, asset.tag, {}},
+      {field::kDescription, K::Text, asset.description, {}},
+      {field::kLocation, K::Text, asset.location, {}},
+      {field::kKind, K::Choice, Shown(KindName(r.kind)),
+       NamesOf({AssetKind::RotatingMachine, AssetKind::Cable, AssetKind::Transformer, AssetKind::Other}, KindName)},
+      {field::kRatedKv, K::Number, OptionalText(r.ratedKv, numbers), {}},
+      {field::kClass, K::Choice, Shown(ClassName(r.insulation)),
+       NamesOf({InsulationClass::NotKnown, InsulationClass::A, InsulationClass::B, InsulationClass::F,
+                InsulationClass::H},
+               ClassName)},
+      {field::kForm, K::Choice, Shown(FormName(r.winding)),
+       NamesOf({WindingForm::NotKnown, WindingForm::FormWound, WindingForm::RandomWound, WindingForm::Field},
+               FormName)},
+      {field::kEra, K::Choice, Shown(EraName(r.era)),
+       NamesOf({WindingEra::NotKnown, WindingEra::Before1970, WindingEra::From1970}, EraName)},
+      {field::kBase, K::Number, UserNumberText(r.baseTemperatureC, numbers), {}},
+      {field::kOwnResistance, K::Number, OptionalText(r.own.minResistanceMegaOhm, numbers), {}},
+      {field::kOwnPi, K::Number, OptionalText(r.own.minPolarisationIndex, numbers), {}},
+      {field::kOwnDar, K::Number, OptionalText(r.own.minAbsorptionRatio, numbers), {}},
+  };
+  return form;
+}
+
+AssetRead ReadAssetForm(const Form& form, const Asset& original, const NumberFormat& numbers) {
+  AssetRead read{original, {}};
+  Asset& a = read.asset;
+  AssetRating& r = a.rating;
+  a.tag = Trimmed(form.Field(field::kTag).value);
+  a.description = Trimmed(form.Field(field::kDescription).value);
+  a.location = Trimmed(form.Field(field::kLocation).value);
+  if (a.tag.empty()) read.problem = "An asset needs a tag.";
+  r.kind = KindNamed(Kept(form.Field(field::kKind).value)).value_or(r.kind);
+  r.insulation = ClassNamed(Kept(form.Field(field::kClass).value)).value_or(r.insulation);
+  r.winding = FormNamed(Kept(form.Field(field::kForm).value)).value_or(r.winding);
+  r.era = EraNamed(Kept(form.Field(field::kEra).value)).value_or(r.era);
+  r.ratedKv = NumberField(form, field::kRatedKv, numbers, read.problem);
+  r.baseTemperatureC = NumberField(form, field::kBase, numbers, read.problem).value_or(40);
+  r.own.minResistanceMegaOhm = NumberField(form, field::kOwnResistance, numbers, read.problem);
+  r.own.minPolarisationIndex = NumberField(form, field::kOwnPi, numbers, read.problem);
+  r.own.minAbsorptionRatio = NumberField(form, field::kOwnDar, numbers, read.problem);
+  const auto negative = [](const std::optional<double>& v) { return v && *v <= 0; };
+  if (read.problem.empty() && (negative(r.ratedKv) || negative(r.own.minResistanceMegaOhm) ||
+                               negative(r.own.minPolarisationIndex) || negative(r.own.minAbsorptionRatio))) {
+    read.problem = "A rated voltage and a plant's minimum are above zero.";
+  }
+  return read;
+}
+
+}  // namespace kelvatrix

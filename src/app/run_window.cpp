@@ -1,0 +1,88 @@
+#include "app/run_window.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/chart_styles.h"
+#include "platform/replacing_file.h"
+#include "records/record_csv.h"
+#include "records/record_page.h"
+#include "records/record_summary.h"
+
+namespace kelvatrix {
+
+RunWindow::RunWindow(TestRun run, std::optional<Asset> asset, TextMeasure& screen, NumberFormat numbers)
+    : run_(std::move(run)),
+      asset_(std::move(asset)),
+      numbers_(std::move(numbers)),
+      voltage_(VoltageChartStyle(), screen),
+      resistance_(ResistanceChartStyle(), screen) {
+  voltage_.SetNumberFormat(numbers_.group, numbers_.decimal);
+  resistance_.SetNumberFormat(numbers_.group, numbers_.decimal);
+  Plot();
+}
+
+std::string RunWindow::Caption() const {
+  std::string caption = "Run " + std::to_string(run_.id);
+  if (asset_) caption += " of " + asset_->tag;
+  return caption + ", " + run_.takenAt;
+}
+
+void RunWindow::Show(TestRun run, std::optional<Asset> asset) {
+  run_ = std::move(run);
+  asset_ = std::move(asset);
+  Plot();
+}
+
+void RunWindow::Plot() {
+  voltage_.Clear();
+  resistance_.Clear();
+  // Readings over the meter's range have no value; the curve goes on from the next one.
+  double top = 0;
+  for (const RecordedReading& r : run_.readings) {
+    if (r.volts) voltage_.AddPoint(r.seconds, *r.volts);
+    if (r.megaOhm) resistance_.AddPoint(r.seconds, *r.megaOhm), top = std::max(top, *r.megaOhm);
+  }
+  // The resistance axis up to the next whole thousand above the run's highest reading.
+  resistance_.SetLeftAxisRange(0, std::max(1000.0, std::ceil(top * 1.05 / 1000) * 1000));
+  voltage_.Refresh();
+  resistance_.Refresh();
+}
+
+std::vector<std::pair<std::string, std::string>> RunWindow::Details() const {
+  const auto ratio = [&](const std::optional<double>& v) { return RatioText(v, numbers_); };
+  std::vector<std::pair<std::string, std::string>> lines{
+      {"Asset", asset_ ? asset_->tag + (asset_->description.empty() ? "" : ", " + asset_->description) : "none"},
+      {"Taken", run_.takenAt + (run_.host.empty() ? "" : " on " + run_.host)},
+      {"Operator", run_.operatorName.empty() ? "not given" : run_.operatorName},
+      {"Winding", CelsiusText(run_.windingC, numbers_)},
+      {"Humidity", run_.humidityPercent ? FormatGrouped(*run_.humidityPercent, 0, numbers_) + " %" : "not given"},
+      {"Test voltage", run_.testVolts ? FormatGrouped(*run_.testVolts, 0, numbers_) + " V" : "not available"},
+      {"R(60 s)", OverRangeAt(run_, 60) ? "over range" : MegaOhmText(run_.r60, numbers_)},
+      {"At " + CelsiusText(run_.baseC, numbers_),
+       run_.r60Corrected ? MegaOhmText(run_.r60Corrected, numbers_) : "not available"},
+      {"DAR", ratio(run_.dar)},
+      {"PI", ratio(run_.pi)},
+      {"Verdict", run_.verdictText.empty() ? run_.verdict : run_.verdictText},
+      {"Notes", run_.notes},
+  };
+  return lines;
+}
+
+PrintedJob RunWindow::Print(PrintJobs& jobs, const std::string& printedAt, const std::string& programTitle) const {
+  return jobs.PrintReport(RecordJobTitle(run_, asset_), RecordPageSetup(), [&](PageCanvas& pages) {
+    return RenderRecordPage(pages, run_, asset_, printedAt, programTitle, numbers_);
+  });
+}
+
+bool RunWindow::ExportCsv(Dialogs& dialogs) const {
+  const std::optional<std::string> path = dialogs.SaveFileName({{{"CSV (*.csv)", "*.csv"}}, "csv"});
+  if (!path) return false;
+  const std::string text = RunCsv(run_);
+  ReplacingFile file(*path);
+  if (file.Open() && file.Write(text.data(), text.size()) && file.Commit()) return true;
+  dialogs.MessageBox("The run could not be exported: " + file.Error() + ".", "Export", box::kError);
+  return false;
+}
+
+}  // namespace kelvatrix

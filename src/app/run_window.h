@@ -1,0 +1,52 @@
+#pragma once
+// A kept run in a window of its own, without a window system: its curves on the same two
+// charts as the main window's (zoom and pan alike), its record beside them, printed on
+// one page or exported as CSV. Opened from the records window, which reads it again after
+// the operator changed it.
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "export/print_jobs.h"
+#include "platform/dialogs.h"
+#include "platform/number_format.h"
+#include "store/test_record.h"
+#include "views/line_chart.h"
+
+namespace kelvatrix {
+
+class RunWindow {
+ public:
+  RunWindow(TestRun run, std::optional<Asset> asset, TextMeasure& screen, NumberFormat numbers = {});
+
+  // "Run 12 of M-101, 2026-12-13 08:00:00".
+  std::string Caption() const;
+  const TestRun& Run() const { return run_; }
+  const std::optional<Asset>& RunAsset() const { return asset_; }
+  LineChart& VoltageChart() { return voltage_; }
+  LineChart& ResistanceChart() { return resistance_; }
+
+  // The record beside the charts, a label and its text a line.
+  std::vector<std::pair<std::string, std::string>> Details() const;
+  // The run as it now is in the records (after the operator changed it).
+  void Show(TestRun run, std::optional<Asset> asset);
+
+  // Prints the run's one-page record; raises what the print jobs raise.
+  PrintedJob Print(PrintJobs& jobs, const std::string& printedAt, const std::string& programTitle) const;
+  // Asks where, and writes the run's readings as CSV; false, with the operator told why,
+  // when it could not be written (or the operator cancelled).
+  bool ExportCsv(Dialogs& dialogs) const;
+
+ private:
+  void Plot();
+
+  TestRun run_;
+  std::optional<Asset> asset_;
+  NumberFormat numbers_;
+  LineChart voltage_;
+  LineChart resistance_;
+};
+
+}  // namespace kelvatrix

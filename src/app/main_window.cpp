@@ -150,7 +150,10 @@ bool MainWindow::KeepWaitingRun(const char* caption) {
 }
 
 RecordLine MainWindow::LastRecordLine() const {
-  if (!lastKept_.Kept()) return {RecordLine::Kind::NotKept, "Not kept in the test records: " + lastKept_.error};
+  if (!lastKept_.Kept()) {
+    return {RecordLine::Kind::NotKept, "Not kept in the test records: " + lastKept_.error, "Not kept", lastKept_.error,
+            "the readings wait in savedata"};
+  }
   if (lastKept_.runs.empty()) return {};
   const TestRun& run = lastKept_.runs.back();
   const RecordLine::Kind kind = run.verdict == "Pass"   ? RecordLine::Kind::Pass
@@ -158,7 +161,13 @@ RecordLine MainWindow::LastRecordLine() const {
                                                         : RecordLine::Kind::NotAssessed;
   std::string text = DescribeRun(run, lastKept_.asset, numbers_);
   text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
-  return {kind, text};
+  std::string reason = run.verdictText;
+  if (reason.rfind(run.verdict + ": ", 0) == 0) reason.erase(0, run.verdict.size() + 2);
+  if (reason == run.verdict) reason.clear();
+  const std::string& ending = run.verdictText.empty() ? run.verdict : run.verdictText;
+  std::string figures = text;
+  if (figures.size() > ending.size() + 2) figures.resize(figures.size() - ending.size() - 2);
+  return {kind, text, run.verdict, reason, figures};
 }
 
 void MainWindow::KeepDownload(int stored) {

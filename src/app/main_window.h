@@ -76,7 +76,12 @@ struct StartupSettings {
 struct RecordLine {
   enum class Kind { Nothing, Pass, Fail, NotAssessed, NotKept };
   Kind kind = Kind::Nothing;
-  std::string text;
+  std::string text;  // the whole line
+  // The same in parts, for a window that puts the verdict first: "Fail", the failed
+  // limits or why it was not assessed or kept, and the run's figures.
+  std::string verdict;
+  std::string reason;
+  std::string figures;
 };
 
 // What the window works with that a front end provides.
@@ -152,6 +157,8 @@ class MainWindow {
 
   // Where print jobs go; the front end sets the current printer with its dialogs.
   void SetPrintJobs(std::unique_ptr<PrintJobs> jobs) { printJobs_ = std::move(jobs); }
+  // Where the window's print jobs go, for the windows it opens; raises without any.
+  PrintJobs& PrintJobsInUse() { return Jobs(); }
   ReportProject& ReportProject1() { return reportProject1_; }
   // Where Print Data looks for the report-project file instead of the executable's folder.
   void SetProgramFolder(std::string folder) { programFolder_ = std::move(folder); }

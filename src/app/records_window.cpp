@@ -115,6 +115,19 @@ TrendStyle RecordsWindow::Style() const {
   return style;
 }
 
+void RecordsWindow::DrawTrendOn(Canvas& canvas, const RectF& area) const {
+  const std::vector<TrendPoint> points = Trend();
+  if (!points.empty()) {
+    DrawTrend(canvas, area, points, Limits(), Style(), numbers_);
+    return;
+  }
+  const TrendStyle style = Style();
+  canvas.SetFont(style.font);
+  canvas.SetPen({{96, 96, 96}});
+  canvas.DrawText(area, align::kCenter,
+                  selected_ ? selected_->tag + " has no runs yet." : std::string("Choose an asset to see its trend."));
+}
+
 const std::vector<std::string>& RecordsWindow::RunColumnTitles() {
   static const std::vector<std::string> titles{"Date",  "Voltage", "R(60 s)", "Corrected", "DAR",
                                                "PI",    "Verdict", "Operator", "Host"};
@@ -137,6 +150,12 @@ std::optional<TestRun> RecordsWindow::OpenRun(std::int64_t id) {
   std::optional<TestRun> run;
   Guarded("The run could not be read", [&] { run = Store().Run(id); });
   return run;
+}
+
+std::optional<Asset> RecordsWindow::AssetOf(const TestRun& run) {
+  std::optional<Asset> asset;
+  if (run.assetId) Guarded("The run's asset could not be read", [&] { asset = Store().AssetById(*run.assetId); });
+  return asset;
 }
 
 bool RecordsWindow::ChangeRun(const TestRun& changed) {

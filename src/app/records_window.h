@@ -45,13 +45,16 @@ class RecordsWindow {
   std::vector<TrendPoint> Trend() const;
   TrendLimits Limits() const;
   TrendStyle Style() const;
+  // Draws the trend, or says why there is none (no asset chosen, no runs yet).
+  void DrawTrendOn(Canvas& canvas, const RectF& area) const;
 
   // The run list's columns: titles, and a run's texts.
   static const std::vector<std::string>& RunColumnTitles();
   std::vector<std::string> RunColumns(const TestRun& run) const;
 
-  // A run with its readings, to open.
+  // A run with its readings, to open, and its asset.
   std::optional<TestRun> OpenRun(std::int64_t id);
+  std::optional<Asset> AssetOf(const TestRun& run);
   // Changes a run's asset or conditions (operator, temperature, humidity, notes): its
   // figures, correction and verdict follow. False, with the operator told why, on failure.
   bool ChangeRun(const TestRun& changed);

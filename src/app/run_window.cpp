@@ -10,6 +10,20 @@
 #include "records/record_summary.h"
 
 namespace kelvatrix {
+namespace {
+
+// The resistance axis's top: the run's highest reading brought up to 1, 2 or 5 times a
+// power of ten, so that a run of a few M ohm fills the chart as one of 40,000 does.
+double AxisTop(double highest) {
+  if (highest <= 0) return 1;
+  const double power = std::pow(10, std::floor(std::log10(highest)));
+  for (const double m : {1.0, 2.0, 5.0}) {
+    if (m * power >= highest) return m * power;
+  }
+  return 10 * power;
+}
+
+}  // namespace
 
 RunWindow::RunWindow(TestRun run, std::optional<Asset> asset, TextMeasure& screen, NumberFormat numbers)
     : run_(std::move(run)),
@@ -43,8 +57,7 @@ void RunWindow::Plot() {
     if (r.volts) voltage_.AddPoint(r.seconds, *r.volts);
     if (r.megaOhm) resistance_.AddPoint(r.seconds, *r.megaOhm), top = std::max(top, *r.megaOhm);
   }
-  // The resistance axis up to the next whole thousand above the run's highest reading.
-  resistance_.SetLeftAxisRange(0, std::max(1000.0, std::ceil(top * 1.05 / 1000) * 1000));
+  resistance_.SetLeftAxisRange(0, AxisTop(top));
   voltage_.Refresh();
   resistance_.Refresh();
 }

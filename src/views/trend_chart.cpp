@@ -135,7 +135,8 @@ void DrawTrend(Canvas& canvas, const RectF& area, const std::vector<TrendPoint>&
   for (const TrendPoint& point : points) {
     if (point.resistance) resistances.push_back(*point.resistance);
   }
-  if (limits.resistance) resistances.push_back(*limits.resistance);
+  // The limit inside the decades, not on their frame: half of it is taken in too.
+  if (limits.resistance) resistances.push_back(*limits.resistance), resistances.push_back(*limits.resistance / 2);
   const LogScale scale = LogScale::Spanning(resistances);
   const auto yUpper = [&](double megaOhm) { return upper.Bottom() - scale.Fraction(megaOhm) * upper.height; };
   canvas.SetPen({kGrid});

@@ -127,6 +127,11 @@ void DownloadsKeptTest::DownloadAndCheck(const HandWorked& worked, const std::st
                                 : std::string(worked.verdict) == "Fail" ? RecordLine::Kind::Fail
                                                                         : RecordLine::Kind::NotAssessed;
   EXPECT_EQ(line.kind, kind);
+  // In parts, the verdict first: the word, the failed limit or why, the figures.
+  EXPECT_EQ(line.verdict, worked.verdict);
+  const std::string verdictText = worked.verdictText;
+  EXPECT_EQ(line.reason, verdictText == "Pass" ? "" : verdictText.substr(verdictText.find(": ") + 2));
+  EXPECT_EQ(line.text, line.figures + "; " + verdictText);
   EXPECT_EQ(Make(settings)->Keeper().Conditions().operatorName, "J\u00fcrgen Gro\u00df");
 
   // Its one-page record, with the verdict and the corrected figure.

@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QLocale>
 #include <QScreen>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include "app/window_placement.h"
@@ -39,6 +40,8 @@ QtMainWindow::QtMainWindow(StartupSettings settings, Dialogs& dialogs, MessageLo
                            QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      dialogs_(dialogs),
+      forms_(this),
       logic_(std::move(settings), {dialogs, *this, exportFeedback_, ScreenMeasure(), loop, backend, UserNumberFormat()}),
       chart1_(new ChartView(logic_.Chart1())),
       chart2_(new ChartView(logic_.Chart2())) {
@@ -98,13 +101,75 @@ QWidget* QtMainWindow::BuildChartPane() {
   // The charts are worked with the mouse; they are no tab stops.
   chart1_->setFocusPolicy(Qt::NoFocus);
   chart2_->setFocusPolicy(Qt::NoFocus);
-  auto* strip = new Panel(QStringLiteral("Panel4"), Panel::Bevel::Raised, Panel::Bevel::None, pane);
-  strip->setFixedHeight(kStripUnderCharts);
+  QWidget* strip = BuildRecordStrip(pane);
   column->addWidget(chart1_);
   column->addStretch(1);
   column->addWidget(chart2_);
   column->addWidget(strip);
   return pane;
+}
+
+QWidget* QtMainWindow::BuildRecordStrip(QWidget* parent) {
+  auto* strip = new Panel(QStringLiteral("Panel4"), Panel::Bevel::Raised, Panel::Bevel::None, parent);
+  strip->setFixedHeight(kStripUnderCharts);
+  auto* row = new QHBoxLayout(strip);
+  row->setContentsMargins(6, 2, 4, 2);
+  row->setSpacing(4);
+  recordVerdict_ = new QLabel(strip);
+  recordVerdict_->setObjectName(QStringLiteral("RecordVerdict"));
+  recordLine_ = new ElidedLabel(strip);
+  recordLine_->setObjectName(QStringLiteral("RecordLine"));
+  row->addWidget(recordVerdict_);
+  row->addWidget(recordLine_, 1);
+  const auto add = [&](const char* name, const char* caption) {
+    auto* button = new QPushButton(QString::fromUtf8(caption), strip);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAutoDefault(false);
+    button->setFixedHeight(kStripUnderCharts - 6);
+    row->addWidget(button);
+    return button;
+  };
+  runRecord_ = add("RunRecord", "Run record...");
+  printRecord_ = add("PrintRecord", "Print Record");
+  records_ = add("Records", "Records");
+  connect(runRecord_, &QPushButton::clicked, this, [this] {
+    logic_.RunRecordClick(forms_);
+    ShowRecordLine();
+  });
+  connect(printRecord_, &QPushButton::clicked, this, [this] { logic_.PrintRecordClick(); });
+  connect(records_, &QPushButton::clicked, this, [this] { OpenRecordsWindow(); });
+  return strip;
+}
+
+void QtMainWindow::ShowRecordLine() {
+  // The verdict first, in its colour, then the failed limit or why, then the figures:
+  // what matters most is what a narrow window still shows.
+  const RecordLine line = logic_.LastRecordLine();
+  const char* colour = line.kind == RecordLine::Kind::Pass   ? "rgb(0, 128, 0)"
+                       : line.kind == RecordLine::Kind::Fail ? "rgb(200, 0, 0)"
+                                                             : "rgb(150, 90, 0)";
+  recordVerdict_->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(QLatin1String(colour)));
+  recordVerdict_->setText(QString::fromStdString(line.verdict));
+  recordVerdict_->setToolTip(QString::fromStdString(line.text));
+  const std::string detail = line.reason.empty() ? line.figures : line.reason + " \u2014 " + line.figures;
+  recordLine_->SetWholeText(QString::fromStdString(detail));
+  recordLine_->setToolTip(QString::fromStdString(line.text));
+}
+
+void QtMainWindow::OpenRecordsWindow() {
+  if (!recordsWindow_) {
+    recordsWindow_ = new QtRecordsWindow(logic_.Keeper().Connection(), dialogs_, forms_, logic_.PrintJobsInUse(),
+                                         logic_.Settings().applicationTitle, UserNumberFormat(), this);
+  }
+  recordsWindow_->Reload();
+  recordsWindow_->show();
+  recordsWindow_->raise();
+  recordsWindow_->activateWindow();
+}
+
+void QtMainWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  ShowRecordLine();
 }
 
 QWidget* QtMainWindow::BuildCommandBar() {
@@ -120,7 +185,10 @@ QWidget* QtMainWindow::BuildCommandBar() {
   saveb_ = AddCommandButton(bar, QStringLiteral("saveb"), QStringLiteral("Save as..."), {303, 4, 98, 34});
   printdatab_ = AddCommandButton(bar, QStringLiteral("printdatab"), QStringLiteral("Print Data"), {464, 4, 97, 34});
   roundButton3_ = AddCommandButton(bar, QStringLiteral("RoundButton3"), QStringLiteral("Print Graph "), {608, 4, 97, 34});
-  connect(roundButton1_, &QPushButton::clicked, this, [this] { logic_.RoundButton1Click(); });
+  connect(roundButton1_, &QPushButton::clicked, this, [this] {
+    logic_.RoundButton1Click();
+    ShowRecordLine();
+  });
   connect(saveb_, &QPushButton::clicked, this, [this] { logic_.savebClick(); });
   connect(printdatab_, &QPushButton::clicked, this, [this] { logic_.printdatabClick(); });
   connect(roundButton3_, &QPushButton::clicked, this, [this] { logic_.RoundButton3Click(); });
@@ -147,6 +215,9 @@ void QtMainWindow::SetTabOrder() {
   setTabOrder(roundButton1_, saveb_);
   setTabOrder(saveb_, roundButton3_);
   setTabOrder(roundButton3_, printdatab_);
+  setTabOrder(printdatab_, runRecord_);
+  setTabOrder(runRecord_, printRecord_);
+  setTabOrder(printRecord_, records_);
 }
 
 void QtMainWindow::closeEvent(QCloseEvent* event) {

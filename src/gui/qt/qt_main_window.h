@@ -4,14 +4,18 @@
 // out as designed, shows what the logic says, and forwards the operator's events to it.
 
 #include <QLabel>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 
 #include "app/main_window.h"
 #include "gui/qt/chart_view.h"
 #include "gui/qt/data_grid.h"
+#include "gui/qt/elided_label.h"
+#include "gui/qt/qt_records_window.h"
 #include "gui/qt/pane_splitter.h"
 #include "gui/qt/qt_export_feedback.h"
+#include "gui/qt/qt_form_dialog.h"
 #include "gui/qt/round_button.h"
 
 namespace kelvatrix {
@@ -36,9 +40,20 @@ class QtMainWindow : public QWidget, private WindowSkin {
   RoundButton* SaveButton() const { return saveb_; }
   RoundButton* PrintDataButton() const { return printdatab_; }
   RoundButton* PrintGraphButton() const { return roundButton3_; }
+  QPushButton* RunRecordButton() const { return runRecord_; }
+  QPushButton* PrintRecordButton() const { return printRecord_; }
+  QPushButton* RecordsButton() const { return records_; }
+  QLabel* RecordVerdict() const { return recordVerdict_; }
+  ElidedLabel* RecordLineLabel() const { return recordLine_; }
+  // The records window, opened by Records (nothing before).
+  QtRecordsWindow* RecordsWindowShown() const { return recordsWindow_; }
+  // Shows the last download's record line, coloured by its verdict.
+  void ShowRecordLine();
+  void OpenRecordsWindow();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   // WindowSkin
@@ -50,10 +65,14 @@ class QtMainWindow : public QWidget, private WindowSkin {
   QWidget* BuildGridPane();
   QWidget* BuildChartPane();
   QWidget* BuildCommandBar();
+  // The strip under the charts: the record line, Run record..., Print Record, Records.
+  QWidget* BuildRecordStrip(QWidget* parent);
   RoundButton* AddCommandButton(QWidget* bar, const QString& name, const QString& caption, const QRect& bounds);
   void SetTabOrder();
 
+  Dialogs& dialogs_;
   QtExportFeedback exportFeedback_;
+  QtFormDialogs forms_;
   MainWindow logic_;
   QLabel* label1_ = nullptr;
   QTimer* timer1_ = nullptr;
@@ -65,6 +84,12 @@ class QtMainWindow : public QWidget, private WindowSkin {
   DataGrid* dataGrid1_ = nullptr;
   ChartView* chart1_ = nullptr;
   ChartView* chart2_ = nullptr;
+  QLabel* recordVerdict_ = nullptr;
+  ElidedLabel* recordLine_ = nullptr;
+  QPushButton* runRecord_ = nullptr;
+  QPushButton* printRecord_ = nullptr;
+  QPushButton* records_ = nullptr;
+  QtRecordsWindow* recordsWindow_ = nullptr;
 };
 
 }  // namespace kelvatrix

@@ -1,0 +1,91 @@
+#include "gui/qt/qt_run_window.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+#include "gui/qt/chart_view.h"
+#include "gui/qt/qt_canvas.h"
+#include "platform/local_time.h"
+
+namespace kelvatrix {
+
+QtRunWindow::QtRunWindow(TestRun run, std::optional<Asset> asset, RunWindowPorts ports, QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      ports_(std::move(ports)),
+      logic_(std::move(run), std::move(asset), ScreenMeasure(), ports_.numbers),
+      voltage_(new ChartView(logic_.VoltageChart())),
+      resistance_(new ChartView(logic_.ResistanceChart())) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  setObjectName(QStringLiteral("RunWindow"));
+  resize(900, 560);
+
+  auto* charts = new QVBoxLayout;
+  voltage_->setObjectName(QStringLiteral("VoltageChart"));
+  resistance_->setObjectName(QStringLiteral("ResistanceChart"));
+  charts->addWidget(voltage_, 1);
+  charts->addWidget(resistance_, 1);
+
+  auto* side = new QVBoxLayout;
+  details_ = new QFormLayout;
+  side->addLayout(details_);
+  side->addStretch(1);
+  change_ = new QPushButton(QStringLiteral("&Change..."), this);
+  auto* print = new QPushButton(QStringLiteral("&Print Record"), this);
+  auto* csv = new QPushButton(QStringLiteral("&Export CSV..."), this);
+  auto* closer = new QPushButton(QStringLiteral("Close"), this);
+  for (QPushButton* button : {change_, print, csv, closer}) side->addWidget(button);
+  connect(change_, &QPushButton::clicked, this, [this] { Change(); });
+  connect(print, &QPushButton::clicked, this, [this] {
+    try {
+      logic_.Print(ports_.jobs, LocalTimeNow().text, ports_.programTitle);
+    } catch (const std::exception& error) {
+      ports_.dialogs.MessageBox(std::string("The record could not be printed: ") + error.what() + ".",
+                                "Print Record", box::kError);
+    }
+  });
+  connect(csv, &QPushButton::clicked, this, [this] { logic_.ExportCsv(ports_.dialogs); });
+  connect(closer, &QPushButton::clicked, this, &QWidget::close);
+  new QShortcut(QKeySequence(Qt::Key_Escape), this, [this] { close(); });
+
+  auto* layout = new QHBoxLayout(this);
+  layout->addLayout(charts, 1);
+  layout->addLayout(side);
+  ShowDetails();
+}
+
+QtRunWindow::~QtRunWindow() {
+  // The chart views go before the charts of the logic they show.
+  delete voltage_;
+  delete resistance_;
+}
+
+void QtRunWindow::ShowDetails() {
+  setWindowTitle(QString::fromStdString(logic_.Caption()));
+  while (details_->rowCount() > 0) details_->removeRow(0);
+  for (const auto& [label, text] : logic_.Details()) {
+    auto* value = new QLabel(QString::fromStdString(text), this);
+    value->setWordWrap(true);
+    value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    value->setMinimumWidth(220);
+    value->setMaximumWidth(320);
+    details_->addRow(QString::fromStdString(label) + QLatin1Char(':'), value);
+  }
+}
+
+void QtRunWindow::Change() {
+  const std::int64_t id = logic_.Run().id;
+  if (!ports_.records.EditRun(id, ports_.forms)) return;
+  std::optional<TestRun> run = ports_.records.OpenRun(id);
+  if (!run) return;
+  std::optional<Asset> asset = ports_.records.AssetOf(*run);
+  logic_.Show(std::move(*run), std::move(asset));
+  ShowDetails();
+  voltage_->RefreshNow();
+  resistance_->RefreshNow();
+  if (ports_.changed) ports_.changed();
+}
+
+}  // namespace kelvatrix

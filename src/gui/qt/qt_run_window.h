@@ -1,0 +1,51 @@
+#pragma once
+// A kept run in a window of its own on Qt: its two charts (zoom and pan as in the main
+// window) and its record beside them, with Change..., Print Record, Export CSV... and
+// Close. A skin over RunWindow; changes go through the records window's logic.
+
+#include <QFormLayout>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "app/records_window.h"
+#include "app/run_window.h"
+#include "export/print_jobs.h"
+
+class QPushButton;
+
+namespace kelvatrix {
+
+class ChartView;
+
+struct RunWindowPorts {
+  RecordsWindow& records;
+  Dialogs& dialogs;
+  FormDialogs& forms;
+  PrintJobs& jobs;
+  std::string programTitle;
+  NumberFormat numbers;
+  std::function<void()> changed;  // the run was changed: the records window shows it anew
+};
+
+class QtRunWindow : public QWidget {
+ public:
+  QtRunWindow(TestRun run, std::optional<Asset> asset, RunWindowPorts ports, QWidget* parent);
+  ~QtRunWindow() override;
+
+  RunWindow& Logic() { return logic_; }
+  QPushButton* ChangeButton() const { return change_; }
+
+ private:
+  void ShowDetails();
+  void Change();
+
+  RunWindowPorts ports_;
+  RunWindow logic_;
+  ChartView* voltage_;
+  ChartView* resistance_;
+  QFormLayout* details_ = nullptr;
+  QPushButton* change_ = nullptr;
+};
+
+}  // namespace kelvatrix

@@ -10,6 +10,8 @@
 namespace kelvatrix {
 
 class CanvasView : public QWidget {
+  Q_OBJECT
+
  public:
   using Drawing = std::function<void(Canvas&, const RectF&)>;
   explicit CanvasView(Drawing drawing, QWidget* parent = nullptr);

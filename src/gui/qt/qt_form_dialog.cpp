@@ -1,6 +1,5 @@
 #include "gui/qt/qt_form_dialog.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
 #include <QDialog>
@@ -8,7 +7,6 @@
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <functional>
 #include <vector>
@@ -63,7 +61,6 @@ Editor MakeEditor(const FormField& field, QWidget* parent) {
 }  // namespace
 
 bool QtFormDialogs::Edit(Form& form) {
-  QPointer<QWidget> hadFocus = QApplication::focusWidget();
   QDialog dialog(owner_);
   dialog.setObjectName(QStringLiteral("FormDialog"));
   dialog.setWindowTitle(Q(form.caption));
@@ -85,7 +82,6 @@ bool QtFormDialogs::Edit(Form& form) {
   if (ok) {
     for (std::size_t i = 0; i < editors.size(); ++i) form.fields[i].value = editors[i].value();
   }
-  if (hadFocus) hadFocus->setFocus();
   return ok;
 }
 

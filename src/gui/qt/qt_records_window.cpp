@@ -254,9 +254,12 @@ void QtRecordsWindow::ChangeRun() {
 void QtRecordsWindow::DeleteRun() {
   const std::vector<std::int64_t> ids = SelectedRuns();
   if (ids.size() != 1) return;
-  logic_.DeleteRun(ids[0]);
+  const int row = runs_->currentRow();
+  // Answered No, nothing changes, the selection neither; deleted, the next run is selected.
+  if (!logic_.DeleteRun(ids[0])) return;
   ShowAssets();
   ShowRuns();
+  if (runs_->rowCount() > 0) runs_->selectRow(std::min(row, runs_->rowCount() - 1));
   runs_->setFocus();
 }
 

@@ -22,6 +22,8 @@ namespace kelvatrix {
 class CanvasView;
 
 class QtRecordsWindow : public QWidget {
+  Q_OBJECT
+
  public:
   QtRecordsWindow(std::string connection, Dialogs& dialogs, FormDialogs& forms, PrintJobs& jobs,
                   std::string programTitle, NumberFormat numbers, QWidget* parent);

@@ -29,6 +29,8 @@ struct RunWindowPorts {
 };
 
 class QtRunWindow : public QWidget {
+  Q_OBJECT
+
  public:
   QtRunWindow(TestRun run, std::optional<Asset> asset, RunWindowPorts ports, QWidget* parent);
   ~QtRunWindow() override;

@@ -5,11 +5,11 @@
 // one selected, its runs listed, its trend drawn), another asset chosen, and the runs
 // table scrolled a page; medians in ms, and the scroll in frames a second. A frame is
 // 16 ms at 60 frames a second.
-// Usage: records_window_bench [RUNS [ASSETS]]
+// Usage: records_window_bench [RUNS [ASSETS [sqlite]]]
 #include <QApplication>
 #include <QDir>
 #include <QScrollBar>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -76,6 +76,9 @@ void Measure(const char* where, const std::string& connection, int runs, int ass
     window.show();
     window.grab();
   });
+  // Painted alone, nothing changed: what of the above is drawing.
+  const auto painted = MedianAndSlowestMs(20, [&](int) { window.grab(); });
+  const auto trend = MedianAndSlowestMs(20, [&](int) { window.Trend()->grab(); });
   const int shown = window.Assets()->topLevelItemCount();
   const auto chosen = MedianAndSlowestMs(20, [&](int i) {
     window.Assets()->setCurrentItem(window.Assets()->topLevelItem((i + 1) % shown));
@@ -90,10 +93,11 @@ void Measure(const char* where, const std::string& connection, int runs, int ass
   });
   std::printf("%s: %d runs over %d assets made in %.1f s; the records window opened on an asset with %d runs and "
               "painted, the first time (connecting): median %.2f ms (slowest %.2f); opened again: median %.2f ms "
-              "(slowest %.2f); another asset chosen: median %.2f ms (slowest %.2f); the runs scrolled a page: "
+              "(slowest %.2f); of that the window painted alone: median %.2f ms, its trend %.2f ms; another asset "
+              "chosen: median %.2f ms (slowest %.2f); the runs scrolled a page: "
               "median %.3f ms (slowest %.3f), %.0f frames a second\n",
-              where, runs, assets, making, window.Runs()->rowCount(), first.first, first.second, again.first,
-              again.second, chosen.first, chosen.second, scrolled.first, scrolled.second,
+              where, runs, assets, making, window.Runs()->model()->rowCount(), first.first, first.second, again.first,
+              again.second, painted.first, trend.first, chosen.first, chosen.second, scrolled.first, scrolled.second,
               1000 / std::max(scrolled.first, 0.001));
 }
 
@@ -106,6 +110,9 @@ int main(int argc, char** argv) {
   const int assets = argc > 2 ? std::clamp(std::atoi(argv[2]), 1, runs) : std::min(20, runs);
   kelvatrix::test::OdbcTestSource source;
   Measure("SQLite", "DSN=kelvatrix", runs, assets);
-  Measure("PostgreSQL", kelvatrix::test::FreshPostgresDatabase(), runs, assets);
+  // A third argument "sqlite" leaves PostgreSQL out.
+  if (argc <= 3 || std::string(argv[3]) != "sqlite") {
+    Measure("PostgreSQL", kelvatrix::test::FreshPostgresDatabase(), runs, assets);
+  }
   return 0;
 }

@@ -88,6 +88,25 @@ PrintedJob RunWindow::Print(PrintJobs& jobs, const std::string& printedAt, const
   });
 }
 
+bool RunWindow::Change(const RunWindowPorts& ports) {
+  if (!ports.records.EditRun(run_.id, ports.forms)) return false;
+  std::optional<TestRun> run = ports.records.OpenRun(run_.id);
+  if (!run) return false;
+  std::optional<Asset> asset = ports.records.AssetOf(*run);
+  Show(std::move(*run), std::move(asset));
+  if (ports.changed) ports.changed();
+  return true;
+}
+
+void RunWindow::PrintRecord(const RunWindowPorts& ports, const std::string& printedAt) const {
+  try {
+    Print(ports.jobs, printedAt, ports.programTitle);
+  } catch (const std::exception& error) {
+    ports.dialogs.MessageBox(std::string("The record could not be printed: ") + error.what() + ".", "Print Record",
+                             box::kError);
+  }
+}
+
 bool RunWindow::ExportCsv(Dialogs& dialogs) const {
   const std::optional<std::string> path = dialogs.SaveFileName({{{"CSV (*.csv)", "*.csv"}}, "csv"});
   if (!path) return false;

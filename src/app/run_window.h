@@ -4,11 +4,14 @@
 // one page or exported as CSV. Opened from the records window, which reads it again after
 // the operator changed it.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "app/record_forms.h"
+#include "app/records_window.h"
 #include "export/print_jobs.h"
 #include "platform/dialogs.h"
 #include "platform/number_format.h"
@@ -16,6 +19,17 @@
 #include "views/line_chart.h"
 
 namespace kelvatrix {
+
+// What a run's window works with, from the records window that opened it.
+struct RunWindowPorts {
+  RecordsWindow& records;
+  Dialogs& dialogs;
+  FormDialogs& forms;
+  PrintJobs& jobs;
+  std::string programTitle;
+  NumberFormat numbers;
+  std::function<void()> changed;  // the run was changed: the records window shows it anew
+};
 
 class RunWindow {
  public:
@@ -35,6 +49,12 @@ class RunWindow {
 
   // Prints the run's one-page record; raises what the print jobs raise.
   PrintedJob Print(PrintJobs& jobs, const std::string& printedAt, const std::string& programTitle) const;
+
+  // The window's commands. Change...: the run's asset and conditions asked through the
+  // forms and kept, the run read again (false when nothing changed). Print Record: the
+  // operator told when it could not be printed.
+  bool Change(const RunWindowPorts& ports);
+  void PrintRecord(const RunWindowPorts& ports, const std::string& printedAt) const;
   // Asks where, and writes the run's readings as CSV; false, with the operator told why,
   // when it could not be written (or the operator cancelled).
   bool ExportCsv(Dialogs& dialogs) const;

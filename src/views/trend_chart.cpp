@@ -82,9 +82,14 @@ std::vector<std::pair<double, std::string>> DateTicks(double from, double to) {
   return ticks;
 }
 
-void Marker(Canvas& canvas, PointF at, double size, Rgb colour, bool failed) {
+void Marker(Canvas& canvas, PointF at, double size, Rgb colour, bool failed, bool dense) {
   if (failed) {
     canvas.FillRect({at.x - size, at.y - size, 2 * size, 2 * size}, kFailed);
+    return;
+  }
+  // Runs closer than a marker's width: a dot each, which draws at a fraction of a ring's cost.
+  if (dense) {
+    canvas.FillRect({at.x - 1, at.y - 1, 2, 2}, colour);
     return;
   }
   canvas.SetPen({colour, 1.5});
@@ -204,9 +209,10 @@ void DrawTrend(Canvas& canvas, const RectF& area, const std::vector<TrendPoint>&
     }
     canvas.SetPen({colour, 1});
     if (path.size() > 1) canvas.DrawPolyline(path);
+    const bool dense = path.size() > 1 && (path.back().x - path.front().x) / static_cast<double>(path.size()) < 3 * size;
     std::size_t at = 0;
     for (const TrendPoint& point : points) {
-      if (value(point)) Marker(canvas, path[at++], size, colour, point.failed);
+      if (value(point)) Marker(canvas, path[at++], dense && point.failed ? size * 0.6 : size, colour, point.failed, dense);
     }
   };
   const double top = std::pow(10.0, scale.LastDecade());

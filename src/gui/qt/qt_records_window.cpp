@@ -9,7 +9,8 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QSplitter>
-#include <QTableWidget>
+#include <QAbstractTableModel>
+#include <QTableView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -37,6 +38,55 @@ QPushButton* AddButton(QBoxLayout* row, const QString& caption, QWidget* parent)
 }
 
 }  // namespace
+
+// The selected asset's runs, newest first, for the table: a run's texts are made when its
+// row is first shown, so that an asset with hundreds of runs lists at once.
+class RunsModel final : public QAbstractTableModel {
+ public:
+  RunsModel(const RecordsWindow& logic, QObject* parent) : QAbstractTableModel(parent), logic_(logic) {}
+
+  void Reset() {
+    beginResetModel();
+    texts_.assign(logic_.Runs().size(), {});
+    endResetModel();
+  }
+  std::int64_t IdAt(int row) const { return Run(row).id; }
+
+  int rowCount(const QModelIndex& parent) const override {
+    return parent.isValid() ? 0 : static_cast<int>(texts_.size());
+  }
+  int columnCount(const QModelIndex& parent) const override {
+    return parent.isValid() ? 0 : static_cast<int>(RecordsWindow::RunColumnTitles().size());
+  }
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    return Q(RecordsWindow::RunColumnTitles()[static_cast<std::size_t>(section)]);
+  }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (index.row() >= static_cast<int>(std::min(texts_.size(), logic_.Runs().size()))) return {};
+    const TestRun& run = Run(index.row());
+    switch (role) {
+      case Qt::DisplayRole: {
+        auto& texts = texts_[static_cast<std::size_t>(index.row())];
+        if (texts.empty()) texts = logic_.RunColumns(run);
+        return Q(texts[static_cast<std::size_t>(index.column())]);
+      }
+      case Qt::ForegroundRole:
+        return index.column() == kVerdictColumn ? QVariant(VerdictColour(run.verdict)) : QVariant();
+      case Qt::ToolTipRole:
+        return index.column() == kVerdictColumn ? QVariant(Q(run.verdictText)) : QVariant();
+      default:
+        return {};
+    }
+  }
+
+ private:
+  static constexpr int kVerdictColumn = 6;
+  const TestRun& Run(int row) const { return logic_.Runs()[logic_.Runs().size() - 1 - static_cast<std::size_t>(row)]; }
+
+  const RecordsWindow& logic_;
+  mutable std::vector<std::vector<std::string>> texts_;
+};
 
 QtRecordsWindow::QtRecordsWindow(std::string connection, Dialogs& dialogs, FormDialogs& forms, PrintJobs& jobs,
                                  std::string programTitle, NumberFormat numbers, QWidget* parent)
@@ -78,19 +128,24 @@ QtRecordsWindow::QtRecordsWindow(std::string connection, Dialogs& dialogs, FormD
   auto* runsPane = new QWidget(right);
   auto* runsColumn = new QVBoxLayout(runsPane);
   runsColumn->setContentsMargins(0, 0, 0, 0);
-  runs_ = new QTableWidget(runsPane);
+  runs_ = new QTableView(runsPane);
   runs_->setObjectName(QStringLiteral("Runs"));
-  QStringList titles;
-  for (const std::string& title : RecordsWindow::RunColumnTitles()) titles << Q(title);
-  runs_->setColumnCount(static_cast<int>(titles.size()));
-  runs_->setHorizontalHeaderLabels(titles);
+  runsModel_ = new RunsModel(logic_, runs_);
+  runs_->setModel(runsModel_);
   runs_->setSelectionBehavior(QAbstractItemView::SelectRows);
   runs_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   runs_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   runs_->verticalHeader()->hide();
+  runs_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   runs_->verticalHeader()->setDefaultSectionSize(runs_->fontMetrics().height() + 6);
   runs_->horizontalHeader()->setStretchLastSection(true);
   runs_->setWordWrap(false);
+  {
+    const int widths[] = {130, 70, 95, 150, 45, 45, 60, 90, 80};
+    for (int column = 0; column < static_cast<int>(std::size(widths)); ++column) {
+      runs_->setColumnWidth(column, widths[column]);
+    }
+  }
   auto* runButtons = new QHBoxLayout;
   QPushButton* open = AddButton(runButtons, QStringLiteral("&Open"), runsPane);
   QPushButton* compare = AddButton(runButtons, QStringLiteral("Co&mpare"), runsPane);
@@ -132,9 +187,8 @@ QtRecordsWindow::QtRecordsWindow(std::string connection, Dialogs& dialogs, FormD
   connect(open, &QPushButton::clicked, this, [this] {
     for (const std::int64_t id : SelectedRuns()) OpenRun(id);
   });
-  connect(runs_, &QTableWidget::cellDoubleClicked, this, [this](int row) {
-    OpenRun(runs_->item(row, 0)->data(Qt::UserRole).toLongLong());
-  });
+  connect(runs_, &QTableView::doubleClicked, this,
+          [this](const QModelIndex& index) { OpenRun(runsModel_->IdAt(index.row())); });
   connect(compare, &QPushButton::clicked, this, [this] { Compare(); });
   connect(change, &QPushButton::clicked, this, [this] { ChangeRun(); });
   connect(remove, &QPushButton::clicked, this, [this] { DeleteRun(); });
@@ -177,31 +231,14 @@ void QtRecordsWindow::AssetChosen() {
 }
 
 void QtRecordsWindow::ShowRuns() {
-  runs_->setUpdatesEnabled(false);
-  runs_->clearContents();
-  const std::vector<TestRun>& runs = logic_.Runs();
-  runs_->setRowCount(static_cast<int>(runs.size()));
-  // Newest first, as a history is read.
-  for (std::size_t i = 0; i < runs.size(); ++i) {
-    const TestRun& run = runs[runs.size() - 1 - i];
-    const std::vector<std::string> texts = logic_.RunColumns(run);
-    for (std::size_t column = 0; column < texts.size(); ++column) {
-      auto* item = new QTableWidgetItem(Q(texts[column]));
-      if (column == 6) item->setForeground(VerdictColour(run.verdict));
-      if (column == 6 && !run.verdictText.empty()) item->setToolTip(Q(run.verdictText));
-      runs_->setItem(static_cast<int>(i), static_cast<int>(column), item);
-    }
-    runs_->item(static_cast<int>(i), 0)->setData(Qt::UserRole, QVariant::fromValue<qlonglong>(run.id));
-  }
-  if (!runs.empty() && runs_->columnWidth(0) < 120) runs_->resizeColumnsToContents();
-  runs_->setUpdatesEnabled(true);
+  runsModel_->Reset();
   trend_->update();
 }
 
 std::vector<std::int64_t> QtRecordsWindow::SelectedRuns() const {
   std::vector<std::int64_t> ids;
   for (const QModelIndex& row : runs_->selectionModel()->selectedRows()) {
-    ids.push_back(runs_->item(row.row(), 0)->data(Qt::UserRole).toLongLong());
+    ids.push_back(runsModel_->IdAt(row.row()));
   }
   std::sort(ids.begin(), ids.end());
   return ids;
@@ -254,12 +291,13 @@ void QtRecordsWindow::ChangeRun() {
 void QtRecordsWindow::DeleteRun() {
   const std::vector<std::int64_t> ids = SelectedRuns();
   if (ids.size() != 1) return;
-  const int row = runs_->currentRow();
+  const int row = runs_->currentIndex().row();
   // Answered No, nothing changes, the selection neither; deleted, the next run is selected.
   if (!logic_.DeleteRun(ids[0])) return;
   ShowAssets();
   ShowRuns();
-  if (runs_->rowCount() > 0) runs_->selectRow(std::min(row, runs_->rowCount() - 1));
+  const int rows = runsModel_->rowCount({});
+  if (rows > 0) runs_->selectRow(std::min(row, rows - 1));
   runs_->setFocus();
 }
 

@@ -14,7 +14,7 @@
 
 class QLineEdit;
 class QPushButton;
-class QTableWidget;
+class QTableView;
 class QTreeWidget;
 
 namespace kelvatrix {
@@ -34,7 +34,7 @@ class QtRecordsWindow : public QWidget {
 
   QLineEdit* Search() const { return search_; }
   QTreeWidget* Assets() const { return assets_; }
-  QTableWidget* Runs() const { return runs_; }
+  QTableView* Runs() const { return runs_; }
   CanvasView* Trend() const { return trend_; }
   // The runs selected in the table, by id.
   std::vector<std::int64_t> SelectedRuns() const;
@@ -56,7 +56,8 @@ class QtRecordsWindow : public QWidget {
   NumberFormat numbers_;
   QLineEdit* search_ = nullptr;
   QTreeWidget* assets_ = nullptr;
-  QTableWidget* runs_ = nullptr;
+  QTableView* runs_ = nullptr;
+  class RunsModel* runsModel_ = nullptr;
   CanvasView* trend_ = nullptr;
 };
 

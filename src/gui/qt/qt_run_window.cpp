@@ -38,14 +38,7 @@ QtRunWindow::QtRunWindow(TestRun run, std::optional<Asset> asset, RunWindowPorts
   auto* closer = new QPushButton(QStringLiteral("Close"), this);
   for (QPushButton* button : {change_, print, csv, closer}) side->addWidget(button);
   connect(change_, &QPushButton::clicked, this, [this] { Change(); });
-  connect(print, &QPushButton::clicked, this, [this] {
-    try {
-      logic_.Print(ports_.jobs, LocalTimeNow().text, ports_.programTitle);
-    } catch (const std::exception& error) {
-      ports_.dialogs.MessageBox(std::string("The record could not be printed: ") + error.what() + ".",
-                                "Print Record", box::kError);
-    }
-  });
+  connect(print, &QPushButton::clicked, this, [this] { logic_.PrintRecord(ports_, LocalTimeNow().text); });
   connect(csv, &QPushButton::clicked, this, [this] { logic_.ExportCsv(ports_.dialogs); });
   connect(closer, &QPushButton::clicked, this, &QWidget::close);
   new QShortcut(QKeySequence(Qt::Key_Escape), this, [this] { close(); });
@@ -76,16 +69,10 @@ void QtRunWindow::ShowDetails() {
 }
 
 void QtRunWindow::Change() {
-  const std::int64_t id = logic_.Run().id;
-  if (!ports_.records.EditRun(id, ports_.forms)) return;
-  std::optional<TestRun> run = ports_.records.OpenRun(id);
-  if (!run) return;
-  std::optional<Asset> asset = ports_.records.AssetOf(*run);
-  logic_.Show(std::move(*run), std::move(asset));
+  if (!logic_.Change(ports_)) return;
   ShowDetails();
   voltage_->RefreshNow();
   resistance_->RefreshNow();
-  if (ports_.changed) ports_.changed();
 }
 
 }  // namespace kelvatrix

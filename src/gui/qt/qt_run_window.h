@@ -5,7 +5,6 @@
 
 #include <QFormLayout>
 #include <QWidget>
-#include <functional>
 #include <memory>
 
 #include "app/records_window.h"
@@ -17,16 +16,6 @@ class QPushButton;
 namespace kelvatrix {
 
 class ChartView;
-
-struct RunWindowPorts {
-  RecordsWindow& records;
-  Dialogs& dialogs;
-  FormDialogs& forms;
-  PrintJobs& jobs;
-  std::string programTitle;
-  NumberFormat numbers;
-  std::function<void()> changed;  // the run was changed: the records window shows it anew
-};
 
 class QtRunWindow : public QWidget {
   Q_OBJECT

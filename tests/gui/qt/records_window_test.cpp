@@ -10,7 +10,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -126,10 +126,10 @@ class RecordsOnQtTest : public QObject {
     QCOMPARE(pump->text(2), QStringLiteral("3"));
     QCOMPARE(pump->text(3), QStringLiteral("2026-03-01"));
     window.Assets()->setCurrentItem(pump);
-    QCOMPARE(window.Runs()->rowCount(), 3);
-    QCOMPARE(window.Runs()->item(0, 0)->text(), QStringLiteral("2026-03-01 09:00:00"));  // newest first
-    QCOMPARE(window.Runs()->item(0, 6)->text(), QStringLiteral("Pass"));
-    QCOMPARE(window.Runs()->item(0, 6)->foreground().color(), QColor(0, 128, 0));
+    QCOMPARE(window.Runs()->model()->rowCount(), 3);
+    QCOMPARE(window.Runs()->model()->index(0, 0).data().toString(), QStringLiteral("2026-03-01 09:00:00"));  // newest first
+    QCOMPARE(window.Runs()->model()->index(0, 6).data().toString(), QStringLiteral("Pass"));
+    QCOMPARE(window.Runs()->model()->index(0, 6).data(Qt::ForegroundRole).value<QColor>(), QColor(0, 128, 0));
     const int withTrend = PaintedPixels(*window.Trend());
     QVERIFY2(withTrend > 5000, qPrintable(QString::number(withTrend)));
 
@@ -158,11 +158,11 @@ class RecordsOnQtTest : public QObject {
     window.Runs()->selectRow(0);
     dialogs_.QueueAnswer(box::kResultNo);
     QTest::keyClick(window.Runs(), Qt::Key_Delete);
-    QCOMPARE(window.Runs()->rowCount(), 3);
+    QCOMPARE(window.Runs()->model()->rowCount(), 3);
     dialogs_.QueueAnswer(box::kResultYes);
     QTest::keyClick(window.Runs(), Qt::Key_Delete);
-    QCOMPARE(window.Runs()->rowCount(), 2);
-    QCOMPARE(window.Runs()->item(0, 0)->text(), QStringLiteral("2024-03-01 09:00:00"));
+    QCOMPARE(window.Runs()->model()->rowCount(), 2);
+    QCOMPARE(window.Runs()->model()->index(0, 0).data().toString(), QStringLiteral("2024-03-01 09:00:00"));
     QCOMPARE(window.Assets()->topLevelItem(0)->text(2), QStringLiteral("2"));
   }
 

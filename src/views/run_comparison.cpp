@@ -10,7 +10,8 @@ namespace {
 
 constexpr Rgb kAxis{64, 64, 68};
 constexpr Rgb kGrid{226, 226, 226};
-constexpr Rgb kColours[] = {{0, 128, 0}, {0, 70, 190}, {200, 120, 0}, {150, 0, 150}};
+constexpr Rgb kColours[] = {{0, 128, 0},   {0, 70, 190},  {200, 120, 0}, {150, 0, 150},
+                             {0, 150, 160}, {120, 80, 40}, {220, 0, 90},  {90, 90, 90}};
 
 // A step of 1, 2 or 5 times a power of ten giving about five ticks over `span`.
 double TimeStep(double span) {

@@ -28,7 +28,8 @@ constexpr int kStripUnderCharts = 30;
 constexpr UINT_PTR kTimer1 = 1;
 constexpr UINT kTimer1Interval = 1000;
 
-enum ControlId { kDownload = 101, kSave, kPrintData, kPrintGraph };
+enum ControlId { kDownload = 101, kSave, kPrintData, kPrintGraph, kRunRecord, kPrintRecord, kRecords };
+constexpr int kStripButtonWidth = 90;
 
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_CONTROLPARENT;
@@ -65,7 +66,8 @@ void Place(HWND window, int left, int top, int width, int height) {
 }  // namespace
 
 Win32MainWindow::Win32MainWindow(StartupSettings settings, Dialogs& dialogs, MessageLoop& loop, HidBackend& backend)
-    : logic_(std::move(settings), {dialogs, *this, exportFeedback_, ScreenMeasure(), loop, backend, UserNumberFormat()}),
+    : dialogs_(dialogs),
+      logic_(std::move(settings), {dialogs, *this, exportFeedback_, ScreenMeasure(), loop, backend, UserNumberFormat()}),
       gridPaneWidth_(kGridPaneWidth) {
   RegisterWindowClass(&WindowProcedure);
   font_ = MakeWindowFont();
@@ -75,12 +77,14 @@ Win32MainWindow::Win32MainWindow(StartupSettings settings, Dialogs& dialogs, Mes
                             outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
                             GetModuleHandleW(nullptr), this);
   exportFeedback_.SetOwner(window_);
+  forms_.SetOwner(window_);
   Build();
   logic_.SetPrintJobs(MakePrinterJobs(window_, true));
   SetTimer(window_, kTimer1, kTimer1Interval, nullptr);
 }
 
 Win32MainWindow::~Win32MainWindow() {
+  recordsWindow_.reset();
   // The views go before the logic whose grid and charts they show.
   roundButton1_.reset();
   saveb_.reset();
@@ -94,6 +98,7 @@ Win32MainWindow::~Win32MainWindow() {
     DestroyWindow(window_);
   }
   DeleteObject(font_);
+  if (boldFont_) DeleteObject(boldFont_);
 }
 
 void Win32MainWindow::Build() {
@@ -124,6 +129,24 @@ void Win32MainWindow::Build() {
   roundButton3_ =
       std::make_unique<RoundButtonWindow>(commandBar_, kPrintGraph, "Print Graph ", RECT{608, 4, 97, 34}, teal);
   printdatab_ = std::make_unique<RoundButtonWindow>(commandBar_, kPrintData, "Print Data", RECT{464, 4, 97, 34}, teal);
+
+  // The strip under the charts: the record line, then Run record..., Print Record, Records.
+  LOGFONTW bold{};
+  GetObjectW(font_, sizeof bold, &bold);
+  bold.lfWeight = FW_BOLD;
+  boldFont_ = CreateFontIndirectW(&bold);
+  const auto control = [&](const wchar_t* kind, const char* text, DWORD style, int id) {
+    HWND made = CreateWindowExW(0, kind, Wide(text).c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0, 10, 10, strip_,
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+    SendMessageW(made, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    return made;
+  };
+  recordVerdict_ = control(L"STATIC", "", SS_LEFT | SS_NOPREFIX | SS_CENTERIMAGE, 0);
+  SendMessageW(recordVerdict_, WM_SETFONT, reinterpret_cast<WPARAM>(boldFont_), FALSE);
+  recordLine_ = control(L"STATIC", "", SS_LEFT | SS_NOPREFIX | SS_CENTERIMAGE | SS_ENDELLIPSIS, 0);
+  runRecord_ = control(L"BUTTON", "Run record...", WS_TABSTOP | BS_PUSHBUTTON, kRunRecord);
+  printRecord_ = control(L"BUTTON", "Print Record", WS_TABSTOP | BS_PUSHBUTTON, kPrintRecord);
+  records_ = control(L"BUTTON", "Records", WS_TABSTOP | BS_PUSHBUTTON, kRecords);
   LayOut();
 }
 
@@ -149,9 +172,50 @@ void Win32MainWindow::LayOut() {
   Place(strip_, bevel, panes - bevel - kStripUnderCharts, inner, kStripUnderCharts);
   Place(chart2_->Handle(), bevel, panes - bevel - kStripUnderCharts - kResistanceChartHeight, inner,
         kResistanceChartHeight);
+
+  // In the strip: the buttons at its right end, the verdict and the line before them.
+  const int stripBevel = PanelBevelWidth(Bevel::Raised, Bevel::None);
+  int right = inner - stripBevel - 3;
+  for (HWND button : {records_, printRecord_, runRecord_}) {
+    right -= kStripButtonWidth;
+    Place(button, right, 3, kStripButtonWidth, kStripUnderCharts - 6);
+    right -= 4;
+  }
+  HDC dc = GetDC(recordVerdict_);
+  HGDIOBJ old = SelectObject(dc, boldFont_);
+  const std::wstring verdict = Wide(logic_.LastRecordLine().verdict);
+  SIZE size{};
+  GetTextExtentPoint32W(dc, verdict.c_str(), static_cast<int>(verdict.size()), &size);
+  SelectObject(dc, old);
+  ReleaseDC(recordVerdict_, dc);
+  const int verdictWidth = verdict.empty() ? 0 : static_cast<int>(size.cx) + 6;
+  Place(recordVerdict_, stripBevel + 5, 2, verdictWidth, kStripUnderCharts - 4);
+  Place(recordLine_, stripBevel + 5 + verdictWidth, 2, right - stripBevel - 5 - verdictWidth, kStripUnderCharts - 4);
+}
+
+void Win32MainWindow::ShowRecordLine() {
+  const RecordLine line = logic_.LastRecordLine();
+  verdictColour_ = line.kind == RecordLine::Kind::Pass   ? RGB(0, 128, 0)
+                   : line.kind == RecordLine::Kind::Fail ? RGB(200, 0, 0)
+                                                         : RGB(150, 90, 0);
+  SetWindowTextW(recordVerdict_, Wide(line.verdict).c_str());
+  const std::string detail = line.reason.empty() ? line.figures : line.reason + " \u2014 " + line.figures;
+  SetWindowTextW(recordLine_, Wide(detail).c_str());
+  LayOut();
+  InvalidateRect(strip_, nullptr, TRUE);
+}
+
+void Win32MainWindow::OpenRecordsWindow() {
+  if (!recordsWindow_) {
+    recordsWindow_ = std::make_unique<Win32RecordsWindow>(logic_.Keeper().Connection(), dialogs_, forms_,
+                                                          logic_.PrintJobsInUse(), logic_.Settings().applicationTitle,
+                                                          UserNumberFormat(), window_);
+  }
+  recordsWindow_->Open();
 }
 
 void Win32MainWindow::Show(int how) {
+  ShowRecordLine();
   ShowWindow(window_, how);
   UpdateWindow(window_);
   SetFocus(dataGrid1_->Handle());
@@ -200,9 +264,11 @@ LRESULT Win32MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_CTLCOLORSTATIC:
-      // The indicator stands on the command bar's colour.
+      // The indicator stands on the command bar's colour; the verdict is in its own.
       SetBkColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_BTNFACE));
-      SetTextColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_WINDOWTEXT));
+      SetTextColor(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam) == recordVerdict_
+                                                      ? verdictColour_
+                                                      : GetSysColor(COLOR_WINDOWTEXT));
       return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
     case WM_CLOSE:
       // Text typed into a cell is kept as leaving the row would keep it; text the cell
@@ -230,7 +296,16 @@ RoundButtonWindow* Win32MainWindow::ButtonOf(int id) {
 
 void Win32MainWindow::Command(int id) {
   switch (id) {
-    case kDownload: logic_.RoundButton1Click(); break;
+    case kDownload:
+      logic_.RoundButton1Click();
+      ShowRecordLine();
+      break;
+    case kRunRecord:
+      logic_.RunRecordClick(forms_);
+      ShowRecordLine();
+      break;
+    case kPrintRecord: logic_.PrintRecordClick(); break;
+    case kRecords: OpenRecordsWindow(); break;
     case kSave: logic_.savebClick(); break;
     case kPrintData: logic_.printdatabClick(); break;
     case kPrintGraph: logic_.RoundButton3Click(); break;

@@ -13,6 +13,8 @@
 #include "gui/win32/grid_window.h"
 #include "gui/win32/round_button_window.h"
 #include "gui/win32/win32_export_feedback.h"
+#include "gui/win32/win32_form_dialog.h"
+#include "gui/win32/win32_records_window.h"
 
 namespace kelvatrix {
 
@@ -26,6 +28,9 @@ class Win32MainWindow final : private WindowSkin {
   MainWindow& Logic() { return logic_; }
   HWND Handle() const { return window_; }
   void Show(int how);
+  // Shows the last download's record line: the verdict first, in its colour.
+  void ShowRecordLine();
+  void OpenRecordsWindow();
 
  private:
   static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -43,7 +48,9 @@ class Win32MainWindow final : private WindowSkin {
 
   HWND window_ = nullptr;
   HFONT font_ = nullptr;
+  Dialogs& dialogs_;
   Win32ExportFeedback exportFeedback_;
+  Win32FormDialogs forms_;
   MainWindow logic_;
   HWND gridPane_ = nullptr;
   HWND splitter_ = nullptr;
@@ -51,6 +58,13 @@ class Win32MainWindow final : private WindowSkin {
   HWND strip_ = nullptr;
   HWND commandBar_ = nullptr;
   HWND label1_ = nullptr;
+  HWND recordVerdict_ = nullptr;
+  HWND recordLine_ = nullptr;
+  HWND runRecord_ = nullptr;
+  HWND printRecord_ = nullptr;
+  HWND records_ = nullptr;
+  HFONT boldFont_ = nullptr;
+  COLORREF verdictColour_ = 0;
   int gridPaneWidth_;
   std::unique_ptr<GridWindow> dataGrid1_;
   std::unique_ptr<ChartWindow> chart1_;
@@ -59,6 +73,7 @@ class Win32MainWindow final : private WindowSkin {
   std::unique_ptr<RoundButtonWindow> saveb_;
   std::unique_ptr<RoundButtonWindow> printdatab_;
   std::unique_ptr<RoundButtonWindow> roundButton3_;
+  std::unique_ptr<Win32RecordsWindow> recordsWindow_;
 };
 
 }  // namespace kelvatrix

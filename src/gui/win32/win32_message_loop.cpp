@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "gui/win32/win32_controls.h"
 #include "platform/precise_wake_ups.h"
 
 namespace kelvatrix {
@@ -65,6 +66,9 @@ void Win32MessageLoop::InvokeAndWait(Task task, const void* sender) {
 
 void Win32MessageLoop::Dispatch(MSG& message) {
   if (dialogWindow_ && IsDialogMessageW(dialogWindow_, &message)) return;
+  // The records' windows have the dialog keys too.
+  HWND root = message.hwnd ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
+  if (root && root != dialogWindow_ && GetPropW(root, kDialogKeysProperty) && IsDialogMessageW(root, &message)) return;
   TranslateMessage(&message);
   DispatchMessageW(&message);
 }

@@ -1,0 +1,81 @@
+#include "gui/win32/canvas_window.h"
+
+#include <algorithm>
+
+#include "gui/win32/gdi_canvas.h"
+#include "gui/win32/handler_errors.h"
+#include "gui/win32/win32_controls.h"
+#include "platform/wide_text.h"
+
+namespace kelvatrix {
+
+CanvasWindow::CanvasWindow(HWND parent, Drawing drawing, const std::string* caption) : drawing_(std::move(drawing)) {
+  const wchar_t* name = RegisterOnce(L"KelvatrixCanvas", &Procedure, nullptr);
+  if (caption) {
+    returnFocus_ = GetFocus();
+    window_ = CreateWindowExW(0, name, Wide(*caption).c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 760,
+                              520, parent, nullptr, GetModuleHandleW(nullptr), this);
+  } else {
+    window_ = CreateWindowExW(0, name, L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, parent, nullptr,
+                              GetModuleHandleW(nullptr), this);
+  }
+}
+
+CanvasWindow::~CanvasWindow() {
+  if (IsWindow(window_)) {
+    SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+    DestroyWindow(window_);
+  }
+}
+
+LRESULT CALLBACK CanvasWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    SetWindowLongPtrW(window, GWLP_USERDATA,
+                      reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
+  }
+  auto* self = reinterpret_cast<CanvasWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (!self) return DefWindowProcW(window, message, wParam, lParam);
+  self->window_ = window;
+  return Guarded<LRESULT>(0, [&]() -> LRESULT {
+    switch (message) {
+      case WM_ERASEBKGND:
+        return 1;  // the paint covers every pixel
+      case WM_PAINT:
+        self->Paint();
+        return 0;
+      case WM_KEYDOWN:
+        if (wParam == VK_ESCAPE && !(GetWindowLongW(window, GWL_STYLE) & WS_CHILD)) DestroyWindow(window);
+        return 0;
+      case WM_DESTROY:
+        if (self->returnFocus_ && IsWindow(self->returnFocus_)) SetFocus(self->returnFocus_);
+        return 0;
+      default:
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+  });
+}
+
+void CanvasWindow::Paint() {
+  PAINTSTRUCT paint;
+  HDC screen = BeginPaint(window_, &paint);
+  RECT client;
+  GetClientRect(window_, &client);
+  const int width = std::max(1, static_cast<int>(client.right));
+  const int height = std::max(1, static_cast<int>(client.bottom));
+  HDC buffer = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+  HGDIOBJ old = SelectObject(buffer, bitmap);
+  const RECT all{0, 0, width, height};
+  FillRect(buffer, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  {
+    GdiCanvas canvas(buffer, GetDeviceCaps(screen, LOGPIXELSY), true);
+    drawing_(canvas, RectF{0, 0, static_cast<double>(width), static_cast<double>(height)});
+  }
+  BitBlt(screen, 0, 0, width, height, buffer, 0, 0, SRCCOPY);
+  SelectObject(buffer, old);
+  DeleteObject(bitmap);
+  DeleteDC(buffer);
+  EndPaint(window_, &paint);
+}
+
+}  // namespace kelvatrix

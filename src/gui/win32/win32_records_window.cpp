@@ -1,0 +1,344 @@
+#include "gui/win32/win32_records_window.h"
+
+#include <algorithm>
+
+#include "gui/win32/handler_errors.h"
+#include "gui/win32/win32_controls.h"
+#include "platform/wide_text.h"
+#include "views/run_comparison.h"
+
+namespace kelvatrix {
+namespace {
+
+enum Control { kSearch = 401, kAssets, kRuns, kNewAsset, kEditAsset, kRefresh, kOpen, kCompare, kChange, kDelete };
+constexpr int kLeftWidth = 450;
+constexpr int kVerdictOfAsset = 4;
+constexpr int kVerdictOfRun = 6;
+
+COLORREF VerdictColour(const std::wstring& verdict) {
+  if (verdict == L"Pass") return RGB(0, 128, 0);
+  if (verdict == L"Fail") return RGB(200, 0, 0);
+  return RGB(150, 90, 0);
+}
+
+HWND AddList(HWND parent, int id, const std::vector<std::pair<std::string, int>>& columns, DWORD selection) {
+  HWND list = AddControl(parent, WC_LISTVIEWW, "",
+                         WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS | selection, {0, 0, 10, 10}, id,
+                         WS_EX_CLIENTEDGE);
+  ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    std::wstring title = Wide(columns[i].first);
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH;
+    column.pszText = title.data();
+    column.cx = columns[i].second;
+    ListView_InsertColumn(list, static_cast<int>(i), &column);
+  }
+  return list;
+}
+
+}  // namespace
+
+Win32RecordsWindow::Win32RecordsWindow(std::string connection, Dialogs& dialogs, FormDialogs& forms, PrintJobs& jobs,
+                                       std::string programTitle, NumberFormat numbers, HWND owner)
+    : logic_(std::move(connection), dialogs, numbers),
+      dialogs_(dialogs),
+      forms_(forms),
+      jobs_(jobs),
+      programTitle_(std::move(programTitle)),
+      numbers_(std::move(numbers)) {
+  const wchar_t* name = RegisterOnce(L"KelvatrixRecords", &Procedure, GetSysColorBrush(COLOR_BTNFACE));
+  window_ = CreateWindowExW(WS_EX_CONTROLPARENT, name, Wide(RecordsWindow::kCaption).c_str(),
+                            WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT, 1100, 680, owner,
+                            nullptr, GetModuleHandleW(nullptr), this);
+  GiveDialogKeys(window_);
+  // Made in the tab order: the search, the assets, their buttons, the runs, theirs.
+  search_ = AddControl(window_, L"EDIT", "", ES_AUTOHSCROLL | WS_TABSTOP, {0, 0, 10, 10}, kSearch, WS_EX_CLIENTEDGE);
+  SendMessageW(search_, EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(L"Search tag or description"));
+  assets_ = AddList(window_, kAssets, {{"Tag", 70}, {"Description", 160}, {"Runs", 45}, {"Last test", 80},
+                                       {"Verdict", 80}},
+                    LVS_SINGLESEL);
+  assetButtons_ = {AddButton(window_, "&New asset...", kNewAsset, {0, 0, 10, 10}),
+                   AddButton(window_, "&Asset...", kEditAsset, {0, 0, 10, 10}),
+                   AddButton(window_, "&Refresh", kRefresh, {0, 0, 10, 10})};
+  std::vector<std::pair<std::string, int>> runColumns;
+  const int widths[] = {130, 70, 95, 150, 45, 45, 60, 90, 80};
+  for (std::size_t i = 0; i < RecordsWindow::RunColumnTitles().size(); ++i) {
+    runColumns.emplace_back(RecordsWindow::RunColumnTitles()[i], widths[i % std::size(widths)]);
+  }
+  runs_ = AddList(window_, kRuns, runColumns, 0);
+  runButtons_ = {AddButton(window_, "&Open", kOpen, {0, 0, 10, 10}),
+                 AddButton(window_, "Co&mpare", kCompare, {0, 0, 10, 10}),
+                 AddButton(window_, "&Change...", kChange, {0, 0, 10, 10}),
+                 AddButton(window_, "&Delete...", kDelete, {0, 0, 10, 10})};
+  trend_ = std::make_unique<CanvasWindow>(
+      window_, [this](Canvas& canvas, const RectF& area) { logic_.DrawTrendOn(canvas, area); });
+  LayOut();
+}
+
+Win32RecordsWindow::~Win32RecordsWindow() {
+  runWindows_.clear();
+  comparisons_.clear();
+  trend_.reset();
+  if (IsWindow(window_)) {
+    SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+    DestroyWindow(window_);
+  }
+}
+
+void Win32RecordsWindow::Open() {
+  Reload();
+  ShowWindow(window_, SW_SHOWNORMAL);
+  SetForegroundWindow(window_);
+  SetFocus(search_);
+}
+
+void Win32RecordsWindow::LayOut() {
+  RECT client;
+  GetClientRect(window_, &client);
+  const int width = client.right;
+  const int height = client.bottom;
+  Place(search_, 8, 8, kLeftWidth - 8, 24);
+  Place(assets_, 8, 38, kLeftWidth - 8, height - 38 - 42);
+  int x = 8;
+  for (HWND button : assetButtons_) Place(button, x, height - 36, 140, 28), x += 146;
+  const int right = kLeftWidth + 8;
+  const int rightWidth = width - right - 8;
+  const int runsHeight = (height - 16) * 45 / 100;
+  Place(runs_, right, 8, rightWidth, runsHeight);
+  x = right;
+  for (HWND button : runButtons_) Place(button, x, 8 + runsHeight + 6, 100, 28), x += 106;
+  const int trendTop = 8 + runsHeight + 40;
+  Place(trend_->Handle(), right, trendTop, rightWidth, height - trendTop - 8);
+}
+
+void Win32RecordsWindow::Reload() {
+  logic_.Refresh();
+  ShowAssets();
+  ShowRuns();
+}
+
+void Win32RecordsWindow::ShowAssets() {
+  showing_ = true;
+  assetTexts_.clear();
+  assetIds_.clear();
+  int selected = -1;
+  for (const AssetSummary& summary : logic_.ShownAssets()) {
+    if (logic_.Selected() && logic_.Selected()->id == summary.asset.id) selected = static_cast<int>(assetIds_.size());
+    assetIds_.push_back(summary.asset.id);
+    assetTexts_.push_back({Wide(summary.asset.tag), Wide(summary.asset.description), std::to_wstring(summary.runs),
+                           Wide(summary.lastTakenAt.substr(0, 10)), Wide(summary.lastVerdict)});
+  }
+  ListView_SetItemCountEx(assets_, static_cast<int>(assetIds_.size()), 0);
+  ListView_SetItemState(assets_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+  if (selected >= 0) {
+    ListView_SetItemState(assets_, selected, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    ListView_EnsureVisible(assets_, selected, FALSE);
+  }
+  InvalidateRect(assets_, nullptr, TRUE);
+  showing_ = false;
+}
+
+void Win32RecordsWindow::ShowRuns() {
+  showing_ = true;
+  runTexts_.clear();
+  runIds_.clear();
+  // Newest first, as a history is read.
+  const std::vector<TestRun>& runs = logic_.Runs();
+  for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+    std::vector<std::wstring> texts;
+    for (const std::string& text : logic_.RunColumns(*run)) texts.push_back(Wide(text));
+    runTexts_.push_back(std::move(texts));
+    runIds_.push_back(run->id);
+  }
+  ListView_SetItemState(runs_, -1, 0, LVIS_SELECTED);
+  ListView_SetItemCountEx(runs_, static_cast<int>(runIds_.size()), 0);
+  InvalidateRect(runs_, nullptr, TRUE);
+  trend_->Redraw();
+  showing_ = false;
+}
+
+std::vector<std::int64_t> Win32RecordsWindow::SelectedRuns() const {
+  std::vector<std::int64_t> ids;
+  for (int row = ListView_GetNextItem(runs_, -1, LVNI_SELECTED); row >= 0;
+       row = ListView_GetNextItem(runs_, row, LVNI_SELECTED)) {
+    if (row < static_cast<int>(runIds_.size())) ids.push_back(runIds_[static_cast<std::size_t>(row)]);
+  }
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
+RunWindowPorts Win32RecordsWindow::Ports() {
+  return {logic_, dialogs_, forms_, jobs_, programTitle_, numbers_, [this] {
+            logic_.Refresh();
+            ShowAssets();
+            ShowRuns();
+          }};
+}
+
+void Win32RecordsWindow::OpenSelectedRuns() {
+  // Windows closed before are let go now.
+  std::erase_if(runWindows_, [](const auto& w) { return !IsWindowVisible(w->Handle()); });
+  for (const std::int64_t id : SelectedRuns()) {
+    std::optional<TestRun> run = logic_.OpenRun(id);
+    if (!run) continue;
+    std::optional<Asset> asset = logic_.AssetOf(*run);
+    runWindows_.push_back(std::make_unique<Win32RunWindow>(std::move(*run), std::move(asset), Ports(), window_));
+  }
+}
+
+void Win32RecordsWindow::Compare() {
+  const std::vector<std::int64_t> ids = SelectedRuns();
+  if (ids.size() < 2) {
+    dialogs_.MessageBox("Select two runs of the asset to compare (Ctrl and a click adds one).",
+                        RecordsWindow::kCaption, box::kInformation);
+    return;
+  }
+  std::erase_if(comparisons_, [](const auto& w) { return !IsWindow(w->Handle()); });
+  const std::string caption =
+      "Runs compared" + (logic_.Selected() ? " of " + logic_.Selected()->tag : std::string());
+  comparisons_.push_back(std::make_unique<CanvasWindow>(
+      window_,
+      [compared = logic_.Comparison(ids), numbers = numbers_](Canvas& canvas, const RectF& area) {
+        DrawComparison(canvas, {area.left + 8, area.top + 8, area.width - 16, area.height - 16}, compared,
+                       Font{"Arial", 10}, numbers);
+      },
+      &caption));
+  ShowWindow(comparisons_.back()->Handle(), SW_SHOWNORMAL);
+  SetFocus(comparisons_.back()->Handle());
+}
+
+void Win32RecordsWindow::ChangeRun() {
+  const std::vector<std::int64_t> ids = SelectedRuns();
+  if (ids.size() != 1) return;
+  if (logic_.EditRun(ids[0], forms_)) ShowAssets(), ShowRuns();
+}
+
+void Win32RecordsWindow::DeleteRun() {
+  const std::vector<std::int64_t> ids = SelectedRuns();
+  if (ids.size() != 1) return;
+  const int row = ListView_GetNextItem(runs_, -1, LVNI_SELECTED);
+  // Answered No, nothing changes, the selection neither; deleted, the next run is selected.
+  if (!logic_.DeleteRun(ids[0])) return;
+  ShowAssets();
+  ShowRuns();
+  const int rows = static_cast<int>(runIds_.size());
+  if (rows > 0) {
+    const int next = std::min(row, rows - 1);
+    ListView_SetItemState(runs_, next, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  }
+  SetFocus(runs_);
+}
+
+void Win32RecordsWindow::Command(int id, int code) {
+  switch (id) {
+    case kSearch:
+      if (code == EN_CHANGE) {
+        logic_.SetSearch(TextOf(search_));
+        ShowAssets();
+      }
+      break;
+    case kNewAsset:
+      if (logic_.NewAsset(forms_)) SetText(search_, ""), ShowAssets(), ShowRuns();
+      break;
+    case kEditAsset:
+      if (logic_.EditSelectedAsset(forms_)) ShowAssets(), ShowRuns();
+      break;
+    case kRefresh: Reload(); break;
+    case kOpen: OpenSelectedRuns(); break;
+    case kCompare: Compare(); break;
+    case kChange: ChangeRun(); break;
+    case kDelete: DeleteRun(); break;
+    case IDOK:
+      // Enter: on the runs it opens them; on the search or the assets it goes to the runs.
+      if (GetFocus() == runs_) {
+        OpenSelectedRuns();
+      } else {
+        SetFocus(runs_);
+      }
+      break;
+    case IDCANCEL: ShowWindow(window_, SW_HIDE); break;
+    default: break;
+  }
+}
+
+LRESULT Win32RecordsWindow::Notify(const NMHDR& notice) {
+  const bool onAssets = notice.hwndFrom == assets_;
+  const bool onRuns = notice.hwndFrom == runs_;
+  if (!onAssets && !onRuns) return 0;
+  const auto& texts = onAssets ? assetTexts_ : runTexts_;
+  switch (notice.code) {
+    case LVN_GETDISPINFOW: {
+      auto& item = reinterpret_cast<NMLVDISPINFOW&>(const_cast<NMHDR&>(notice)).item;
+      const auto row = static_cast<std::size_t>(item.iItem);
+      const auto column = static_cast<std::size_t>(item.iSubItem);
+      if ((item.mask & LVIF_TEXT) && row < texts.size() && column < texts[row].size()) {
+        lstrcpynW(item.pszText, texts[row][column].c_str(), item.cchTextMax);
+      }
+      return 0;
+    }
+    case NM_CUSTOMDRAW: {
+      auto& draw = reinterpret_cast<NMLVCUSTOMDRAW&>(const_cast<NMHDR&>(notice));
+      if (draw.nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
+      if (draw.nmcd.dwDrawStage == CDDS_ITEMPREPAINT) return CDRF_NOTIFYSUBITEMDRAW;
+      if (draw.nmcd.dwDrawStage == (CDDS_ITEMPREPAINT | CDDS_SUBITEM)) {
+        const auto row = static_cast<std::size_t>(draw.nmcd.dwItemSpec);
+        const int verdict = onAssets ? kVerdictOfAsset : kVerdictOfRun;
+        draw.clrText = GetSysColor(COLOR_WINDOWTEXT);
+        if (draw.iSubItem == verdict && row < texts.size()) draw.clrText = VerdictColour(texts[row][verdict]);
+        return CDRF_NEWFONT;
+      }
+      return CDRF_DODEFAULT;
+    }
+    case LVN_ITEMCHANGED: {
+      const auto& change = reinterpret_cast<const NMLISTVIEW&>(notice);
+      if (showing_ || !onAssets || !(change.uChanged & LVIF_STATE)) return 0;
+      if (!(change.uNewState & LVIS_SELECTED) || change.iItem < 0) return 0;
+      logic_.SelectAsset(assetIds_[static_cast<std::size_t>(change.iItem)]);
+      ShowRuns();
+      return 0;
+    }
+    case NM_DBLCLK:
+      if (onRuns) OpenSelectedRuns();
+      return 0;
+    case LVN_KEYDOWN: {
+      const WORD key = reinterpret_cast<const NMLVKEYDOWN&>(notice).wVKey;
+      if (key == VK_F5) Reload();
+      if (key == VK_DELETE && onRuns) DeleteRun();
+      return 0;
+    }
+    default:
+      return 0;
+  }
+}
+
+LRESULT CALLBACK Win32RecordsWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    SetWindowLongPtrW(window, GWLP_USERDATA,
+                      reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
+  }
+  auto* self = reinterpret_cast<Win32RecordsWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (!self) return DefWindowProcW(window, message, wParam, lParam);
+  self->window_ = window;
+  return Guarded<LRESULT>(0, [&] { return self->OnMessage(message, wParam, lParam); });
+}
+
+LRESULT Win32RecordsWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_SIZE:
+      if (trend_) LayOut();
+      return 0;
+    case WM_COMMAND:
+      Command(LOWORD(wParam), HIWORD(wParam));
+      return 0;
+    case WM_NOTIFY:
+      return Notify(*reinterpret_cast<const NMHDR*>(lParam));
+    case WM_CLOSE:
+      ShowWindow(window_, SW_HIDE);
+      return 0;
+    default:
+      return DefWindowProcW(window_, message, wParam, lParam);
+  }
+}
+
+}  // namespace kelvatrix

@@ -1,0 +1,74 @@
+#pragma once
+// The records window on Windows: the assets on the left (searched as typed, each with its
+// last test), the selected asset's runs on the right over its trend; a run opened in a
+// window of its own, runs compared, a run changed, moved or deleted; an asset made or
+// changed. A skin over RecordsWindow, as the Qt one is, with the same keys: Tab, arrows
+// in the lists, Enter opens, Delete deletes (after a question), F5 reads the records
+// again, Escape closes.
+
+#include "gui/win32/windows_api.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/records_window.h"
+#include "app/run_window.h"
+#include "gui/win32/canvas_window.h"
+#include "gui/win32/win32_run_window.h"
+
+namespace kelvatrix {
+
+class Win32RecordsWindow {
+ public:
+  Win32RecordsWindow(std::string connection, Dialogs& dialogs, FormDialogs& forms, PrintJobs& jobs,
+                     std::string programTitle, NumberFormat numbers, HWND owner);
+  ~Win32RecordsWindow();
+  Win32RecordsWindow(const Win32RecordsWindow&) = delete;
+  Win32RecordsWindow& operator=(const Win32RecordsWindow&) = delete;
+
+  HWND Handle() const { return window_; }
+  RecordsWindow& Logic() { return logic_; }
+  // Reads the records again and shows the window in front.
+  void Open();
+
+ private:
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT Notify(const NMHDR& notice);
+  void Command(int id, int code);
+  void LayOut();
+  void Reload();
+  void ShowAssets();
+  void ShowRuns();
+  std::vector<std::int64_t> SelectedRuns() const;
+  void OpenSelectedRuns();
+  void Compare();
+  void ChangeRun();
+  void DeleteRun();
+  RunWindowPorts Ports();
+
+  RecordsWindow logic_;
+  Dialogs& dialogs_;
+  FormDialogs& forms_;
+  PrintJobs& jobs_;
+  std::string programTitle_;
+  NumberFormat numbers_;
+  HWND window_ = nullptr;
+  HWND search_ = nullptr;
+  HWND assets_ = nullptr;
+  HWND runs_ = nullptr;
+  std::vector<HWND> assetButtons_;
+  std::vector<HWND> runButtons_;
+  std::unique_ptr<CanvasWindow> trend_;
+  // What the lists show, a row each: texts by column, and the ids behind them.
+  std::vector<std::vector<std::wstring>> assetTexts_;
+  std::vector<std::int64_t> assetIds_;
+  std::vector<std::vector<std::wstring>> runTexts_;
+  std::vector<std::int64_t> runIds_;
+  std::vector<std::unique_ptr<Win32RunWindow>> runWindows_;
+  std::vector<std::unique_ptr<CanvasWindow>> comparisons_;
+  bool showing_ = false;  // the lists are being filled: their notices are not the operator's
+};
+
+}  // namespace kelvatrix

@@ -187,6 +187,81 @@ else
     xdotool key Escape 2>/dev/null
     await_gone "^Print preview - $chart\$" 100 || fail "Escape left the preview of $chart"
   done
+  # The records: the download was kept as a run without an asset. Run record... (the strip
+  # under the charts, right-aligned: Run record..., Print Record, Records) gives it a new
+  # asset, made on the spot, and a temperature; the run kept changes with them.
+  width=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')
+  strip_y=$((bar - 17)) records_x=$((width - 51))
+  xdotool windowfocus "$window" 2>/dev/null
+  xdotool mousemove --window "$window" $((records_x - 188)) $strip_y click 1 2>/dev/null
+  form=$(find_window '^Run record$' 100)
+  if [ -z "$form" ]; then
+    fail "Run record... showed no form"
+  else
+    xdotool windowfocus "$form" 2>/dev/null
+    xdotool type --delay 5 "M-200" 2>/dev/null
+    xdotool key Tab 2>/dev/null
+    xdotool type --delay 5 "Ann" 2>/dev/null
+    xdotool key Tab 2>/dev/null
+    xdotool type --delay 5 "30" 2>/dev/null
+    shot 7-run-record
+    xdotool key Return 2>/dev/null
+    sleep 1
+    # Asked whether to make M-200 (Yes is the default), then its details: OK as they are.
+    question=$(find_window '^Run record$' 50)
+    [ -n "$question" ] && xdotool windowfocus "$question" 2>/dev/null && xdotool key Return 2>/dev/null
+    details=$(find_window '^New asset$' 100)
+    if [ -z "$details" ]; then
+      fail "a new tag in Run record... asked for no asset's details"
+    else
+      xdotool windowfocus "$details" 2>/dev/null
+      xdotool key Tab 2>/dev/null
+      xdotool type --delay 5 "Fan motor" 2>/dev/null
+      shot 8-new-asset
+      xdotool key Return 2>/dev/null
+    fi
+    kept=$(await_query "SELECT a.tag || ' ' || r.winding_c || ' ' || r.operator FROM testrun r JOIN asset a ON a.id = r.asset_id" \
+      "M-200 30.0 Ann" 100)
+    [ "$kept" = "M-200 30.0 Ann" ] || fail "the record filled after the download: the kept run says '$kept'"
+  fi
+  # The records window: the asset found by typing, Enter to its runs, Enter opens the run
+  # in its own window, Escape closes it and then the records window.
+  xdotool windowfocus "$window" 2>/dev/null
+  xdotool mousemove --window "$window" $records_x $strip_y click 1 2>/dev/null
+  records=$(find_window '^Test records$' 100)
+  if [ -z "$records" ]; then
+    fail "Records showed no records window"
+  else
+    xdotool windowfocus "$records" 2>/dev/null
+    xdotool type --delay 5 "fan" 2>/dev/null
+    xdotool key Tab Down Return 2>/dev/null
+    sleep 0.5
+    xdotool key Down Return 2>/dev/null
+    run=$(find_window '^Run [0-9]* of M-200' 100)
+    shot 9-records
+    if [ -z "$run" ]; then
+      fail "Enter on the asset's run opened no window"
+    else
+      xdotool windowfocus "$run" 2>/dev/null
+      xdotool key Escape 2>/dev/null
+      await_gone '^Run [0-9]* of M-200' 50 || fail "Escape left the run's window"
+    fi
+    xdotool windowfocus "$records" 2>/dev/null
+    xdotool key Escape 2>/dev/null
+    await_gone '^Test records$' 50 || fail "Escape left the records window"
+  fi
+  # Print Record without a printer: the record's page shown.
+  xdotool windowfocus "$window" 2>/dev/null
+  xdotool mousemove --window "$window" $((records_x - 94)) $strip_y click 1 2>/dev/null
+  preview=$(find_window '^Print preview - Record [0-9]* M-200$' 100)
+  if [ -z "$preview" ]; then
+    fail "Print Record showed no preview"
+  else
+    shot 10-record-preview
+    xdotool windowfocus "$preview" 2>/dev/null
+    xdotool key Escape 2>/dev/null
+    await_gone '^Print preview - Record' 100 || fail "Escape left the record's preview"
+  fi
   # A zoom: a drag down and right across the voltage chart.
   if [ -n "$shots" ]; then
     xdotool windowfocus "$window" 2>/dev/null

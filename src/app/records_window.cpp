@@ -72,7 +72,11 @@ bool RecordsWindow::SelectAsset(std::optional<std::int64_t> assetId) {
   runs_.clear();
   if (!assetId) return true;
   return Guarded("The asset's runs could not be read", [&] {
-    selected_ = Store().AssetById(*assetId);
+    // The asset as the list read it; asked for only when the list does not hold it.
+    for (const AssetSummary& summary : assets_) {
+      if (summary.asset.id == *assetId) selected_ = summary.asset;
+    }
+    if (!selected_) selected_ = Store().AssetById(*assetId);
     if (selected_) runs_ = Store().RunsOf(*assetId);
   });
 }

@@ -140,11 +140,12 @@ QtRecordsWindow::QtRecordsWindow(std::string connection, Dialogs& dialogs, FormD
   runs_->verticalHeader()->setDefaultSectionSize(runs_->fontMetrics().height() + 6);
   runs_->horizontalHeader()->setStretchLastSection(true);
   runs_->setWordWrap(false);
-  {
-    const int widths[] = {130, 70, 95, 150, 45, 45, 60, 90, 80};
-    for (int column = 0; column < static_cast<int>(std::size(widths)); ++column) {
-      runs_->setColumnWidth(column, widths[column]);
-    }
+  // Widths for the widest text each column holds, as this font writes it; measuring the
+  // rows themselves would read every run of the asset.
+  const char* const widest[] = {"0000-00-00 00:00:00", "5,000 V", "99,999 M ohm", "99,999 M ohm at 40 \u00b0C",
+                                "0.00", "0.00", "Not assessed", "A. Operator", "bench-00"};
+  for (int column = 0; column < static_cast<int>(std::size(widest)); ++column) {
+    runs_->setColumnWidth(column, runs_->fontMetrics().horizontalAdvance(QString::fromUtf8(widest[column])) + 14);
   }
   auto* runButtons = new QHBoxLayout;
   QPushButton* open = AddButton(runButtons, QStringLiteral("&Open"), runsPane);

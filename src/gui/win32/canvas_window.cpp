@@ -1,7 +1,6 @@
 #include "gui/win32/canvas_window.h"
 
-#include <algorithm>
-
+#include "gui/win32/buffered_paint.h"
 #include "gui/win32/gdi_canvas.h"
 #include "gui/win32/handler_errors.h"
 #include "gui/win32/win32_controls.h"
@@ -56,26 +55,10 @@ LRESULT CALLBACK CanvasWindow::Procedure(HWND window, UINT message, WPARAM wPara
 }
 
 void CanvasWindow::Paint() {
-  PAINTSTRUCT paint;
-  HDC screen = BeginPaint(window_, &paint);
-  RECT client;
-  GetClientRect(window_, &client);
-  const int width = std::max(1, static_cast<int>(client.right));
-  const int height = std::max(1, static_cast<int>(client.bottom));
-  HDC buffer = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-  HGDIOBJ old = SelectObject(buffer, bitmap);
-  const RECT all{0, 0, width, height};
-  FillRect(buffer, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  {
-    GdiCanvas canvas(buffer, GetDeviceCaps(screen, LOGPIXELSY), true);
+  PaintBuffered(window_, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)), [&](HDC buffer, int width, int height, int dpi) {
+    GdiCanvas canvas(buffer, dpi, true);
     drawing_(canvas, RectF{0, 0, static_cast<double>(width), static_cast<double>(height)});
-  }
-  BitBlt(screen, 0, 0, width, height, buffer, 0, 0, SRCCOPY);
-  SelectObject(buffer, old);
-  DeleteObject(bitmap);
-  DeleteDC(buffer);
-  EndPaint(window_, &paint);
+  });
 }
 
 }  // namespace kelvatrix

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "gui/win32/buffered_paint.h"
 #include "gui/win32/frame_pacer.h"
 #include "gui/win32/gdi_canvas.h"
 #include "gui/win32/handler_errors.h"
@@ -87,32 +88,19 @@ LRESULT ChartWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void ChartWindow::Paint() {
-  PAINTSTRUCT paint;
-  HDC screen = BeginPaint(window_, &paint);
-  RECT client;
-  GetClientRect(window_, &client);
-  const int width = std::max(1, static_cast<int>(client.right));
-  const int height = std::max(1, static_cast<int>(client.bottom));
-  // Composed off the screen and copied in one step: no flicker while a download draws.
-  HDC buffer = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-  HGDIOBJ old = SelectObject(buffer, bitmap);
-  const RECT all{0, 0, width, height};
-  FillRect(buffer, &all, GetSysColorBrush(COLOR_BTNFACE));
-  {
-    GdiCanvas canvas(buffer, GetDeviceCaps(screen, LOGPIXELSY), true);
-    chart_.Draw(canvas);
-  }
-  if (band_) {
-    RECT area{static_cast<LONG>(std::min(band_->from.x, band_->to.x)), static_cast<LONG>(std::min(band_->from.y, band_->to.y)),
-              static_cast<LONG>(std::max(band_->from.x, band_->to.x)), static_cast<LONG>(std::max(band_->from.y, band_->to.y))};
-    DrawFocusRect(buffer, &area);
-  }
-  BitBlt(screen, 0, 0, width, height, buffer, 0, 0, SRCCOPY);
-  SelectObject(buffer, old);
-  DeleteObject(bitmap);
-  DeleteDC(buffer);
-  EndPaint(window_, &paint);
+  PaintBuffered(window_, GetSysColorBrush(COLOR_BTNFACE), [&](HDC buffer, int, int, int dpi) {
+    {
+      GdiCanvas canvas(buffer, dpi, true);
+      chart_.Draw(canvas);
+    }
+    if (band_) {
+      RECT area{static_cast<LONG>(std::min(band_->from.x, band_->to.x)),
+                static_cast<LONG>(std::min(band_->from.y, band_->to.y)),
+                static_cast<LONG>(std::max(band_->from.x, band_->to.x)),
+                static_cast<LONG>(std::max(band_->from.y, band_->to.y))};
+      DrawFocusRect(buffer, &area);
+    }
+  });
 }
 
 void ChartWindow::Mouse(UINT message, LPARAM lParam) {

@@ -160,7 +160,10 @@ RecordStore::RecordStore(const std::string& connectionString, std::optional<Data
         return false;
       }
     };
-    if (!dialect_.createIfNotExists && there()) continue;
+    // Looked for first everywhere: a query costs less than a CREATE ... IF NOT EXISTS, which
+    // a server answers with a notice and a transaction of its own (the records window's
+    // first opening on PostgreSQL waited for three of them).
+    if (there()) continue;
     try {
       for (const std::string& create : table.create) connection_.Execute(create);
     } catch (const DatabaseError&) {

@@ -68,9 +68,12 @@ TEST(RunWindow, ReadingsAreExportedWhereTheOperatorSaysOrItIsSaidWhyNot) {
   ScriptedDialogs dialogs;
   dialogs.QueueFileName((dir / "run 12.csv").string());
   ASSERT_TRUE(window.ExportCsv(dialogs));
-  std::ifstream file(dir / "run 12.csv", std::ios::binary);
   std::stringstream text;
-  text << file.rdbuf();
+  {
+    // Closed before the folder is removed: Windows removes no file that is open.
+    std::ifstream file(dir / "run 12.csv", std::ios::binary);
+    text << file.rdbuf();
+  }
   EXPECT_NE(text.str().find("time_s,voltage_v,resistance_mohm,over_range\r\n"), std::string::npos);
   EXPECT_NE(text.str().find("\r\n30,5000,,1\r\n"), std::string::npos) << text.str().substr(0, 200);
 

@@ -74,7 +74,9 @@ QtMainWindow::QtMainWindow(StartupSettings settings, Dialogs& dialogs, MessageLo
 }
 
 QtMainWindow::~QtMainWindow() {
-  // The views go before the logic whose grid and charts they show.
+  // The records window goes before the forms and the print jobs it works with, the views
+  // before the logic whose grid and charts they show.
+  delete recordsWindow_;
   delete splitter1_;
 }
 

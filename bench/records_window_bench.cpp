@@ -5,7 +5,7 @@
 // one selected, its runs listed, its trend drawn), another asset chosen, and the runs
 // table scrolled a page; medians in ms, and the scroll in frames a second. A frame is
 // 16 ms at 60 frames a second.
-// Usage: records_window_bench [RUNS [ASSETS [sqlite]]]
+// Usage: records_window_bench [RUNS [ASSETS [sqlite|postgresql]]]
 #include <QApplication>
 #include <QDir>
 #include <QScrollBar>
@@ -79,6 +79,9 @@ void Measure(const char* where, const std::string& connection, int runs, int ass
   // Painted alone, nothing changed: what of the above is drawing.
   const auto painted = MedianAndSlowestMs(20, [&](int) { window.grab(); });
   const auto trend = MedianAndSlowestMs(20, [&](int) { window.Trend()->grab(); });
+  // Read alone: the assets and the selected asset's runs, nothing shown.
+  const auto read = MedianAndSlowestMs(20, [&](int) { window.Logic().Refresh(); });
+  window.Reload();
   const int shown = window.Assets()->topLevelItemCount();
   const auto chosen = MedianAndSlowestMs(20, [&](int i) {
     window.Assets()->setCurrentItem(window.Assets()->topLevelItem((i + 1) % shown));
@@ -93,11 +96,12 @@ void Measure(const char* where, const std::string& connection, int runs, int ass
   });
   std::printf("%s: %d runs over %d assets made in %.1f s; the records window opened on an asset with %d runs and "
               "painted, the first time (connecting): median %.2f ms (slowest %.2f); opened again: median %.2f ms "
-              "(slowest %.2f); of that the window painted alone: median %.2f ms, its trend %.2f ms; another asset "
+              "(slowest %.2f); of that the records read alone: median %.2f ms, the window painted alone: median %.2f "
+              "ms, its trend %.2f ms; another asset "
               "chosen: median %.2f ms (slowest %.2f); the runs scrolled a page: "
               "median %.3f ms (slowest %.3f), %.0f frames a second\n",
               where, runs, assets, making, window.Runs()->model()->rowCount(), first.first, first.second, again.first,
-              again.second, painted.first, trend.first, chosen.first, chosen.second, scrolled.first, scrolled.second,
+              again.second, read.first, painted.first, trend.first, chosen.first, chosen.second, scrolled.first, scrolled.second,
               1000 / std::max(scrolled.first, 0.001));
 }
 
@@ -109,9 +113,10 @@ int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;
   const int assets = argc > 2 ? std::clamp(std::atoi(argv[2]), 1, runs) : std::min(20, runs);
   kelvatrix::test::OdbcTestSource source;
-  Measure("SQLite", "DSN=kelvatrix", runs, assets);
-  // A third argument "sqlite" leaves PostgreSQL out.
-  if (argc <= 3 || std::string(argv[3]) != "sqlite") {
+  // A third argument "sqlite" or "postgresql" measures that database alone.
+  const std::string only = argc > 3 ? argv[3] : "";
+  if (only != "postgresql") Measure("SQLite", "DSN=kelvatrix", runs, assets);
+  if (only != "sqlite") {
     Measure("PostgreSQL", kelvatrix::test::FreshPostgresDatabase(), runs, assets);
   }
   return 0;

@@ -159,27 +159,28 @@ RecordLine MainWindow::LastRecordLine() const {
   const RecordLine::Kind kind = run.verdict == "Pass"   ? RecordLine::Kind::Pass
                                 : run.verdict == "Fail" ? RecordLine::Kind::Fail
                                                         : RecordLine::Kind::NotAssessed;
-  std::string text = DescribeRun(run, lastKept_.asset, numbers_);
-  text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
-  std::string reason = run.verdictText;
-  if (reason.rfind(run.verdict + ": ", 0) == 0) reason.erase(0, run.verdict.size() + 2);
-  if (reason == run.verdict) reason.clear();
-  const std::string& ending = run.verdictText.empty() ? run.verdict : run.verdictText;
-  std::string figures = text;
-  if (figures.size() > ending.size() + 2) figures.resize(figures.size() - ending.size() - 2);
-  return {kind, text, run.verdict, reason, figures};
+  std::string figures = DescribeRunFigures(run, lastKept_.asset, numbers_);
+  figures[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(figures[0])));
+  const std::string& verdictText = run.verdictText.empty() ? run.verdict : run.verdictText;
+  // The verdict's text is "Fail: <the failed limits>"; the reason is what follows the word.
+  std::string reason = verdictText.rfind(run.verdict + ": ", 0) == 0 ? verdictText.substr(run.verdict.size() + 2) : "";
+  return {kind, figures + "; " + verdictText, run.verdict, reason, figures};
+}
+
+void MainWindow::RememberOperator() {
+  // For the next start; not by a batch run, which no operator sits at.
+  const std::string& operatorName = keeper_.Conditions().operatorName;
+  std::string ignored;
+  if (!operatorName.empty() && settings_.operatorPresent) {
+    WriteUserSetting(settings_.settingsFile, "operator", operatorName, ignored);
+  }
 }
 
 void MainWindow::KeepDownload(int stored) {
   lastKept_ = {};
   if (stored == 0) return;
   lastKept_ = keeper_.KeepDownload(RunRowsOf(table1Rows_));
-  // The operator is remembered for the next start.
-  const std::string& operatorName = keeper_.Conditions().operatorName;
-  std::string ignored;
-  if (lastKept_.Kept() && !operatorName.empty() && settings_.operatorPresent) {
-    WriteUserSetting(settings_.settingsFile, "operator", operatorName, ignored);
-  }
+  if (lastKept_.Kept()) RememberOperator();
   if (!lastKept_.Kept()) {
     Tell("The run was not kept in the test records: " + lastKept_.error +
              ".\rIts readings stay in savedata, and it is kept before the table is next emptied.",
@@ -483,10 +484,7 @@ bool MainWindow::RunRecordClick(FormDialogs& forms) {
   }
   if (!conditions) return false;
   keeper_.Conditions() = *conditions;
-  std::string ignored;
-  if (!conditions->operatorName.empty() && settings_.operatorPresent) {
-    WriteUserSetting(settings_.settingsFile, "operator", conditions->operatorName, ignored);
-  }
+  RememberOperator();
   if (lastKept_.runs.empty() || !lastKept_.Kept()) return true;
   // The download already kept takes what was filled in after it.
   try {
@@ -497,12 +495,7 @@ bool MainWindow::RunRecordClick(FormDialogs& forms) {
       if (!asset) asset = store->AssetById(store->AddAsset({0, conditions->assetTag, "", "", keeper_.NewAssetRating()}));
     }
     for (TestRun& run : lastKept_.runs) {
-      run.assetId = asset ? std::optional(asset->id) : std::nullopt;
-      run.operatorName = conditions->operatorName;
-      run.windingC = conditions->windingC;
-      run.humidityPercent = conditions->humidityPercent;
-      run.notes = conditions->notes;
-      AssessRun(run, asset);
+      TakeConditions(run, *conditions, asset);
       store->UpdateRun(run);
     }
     lastKept_.asset = asset;

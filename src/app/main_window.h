@@ -192,6 +192,8 @@ class MainWindow {
   // Keeps the run waiting in savedata before the table is emptied; false when it could
   // not be kept and the operator did not let it go (the table must stay as it is).
   bool KeepWaitingRun(const char* caption);
+  // Remembers the operator's name in the user's settings, where an operator is present.
+  void RememberOperator();
   // Keeps the download that has just ended, and tells the operator when it could not be.
   void KeepDownload(int stored);
 

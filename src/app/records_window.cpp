@@ -22,6 +22,12 @@ std::string Resistance(const std::optional<double>& value, const NumberFormat& n
 
 }  // namespace
 
+Rgb VerdictColour(std::string_view verdict) {
+  if (verdict == "Pass") return {0, 128, 0};
+  if (verdict == "Fail") return {200, 0, 0};
+  return {150, 90, 0};
+}
+
 RecordsWindow::RecordsWindow(std::string connection, Dialogs& dialogs, NumberFormat numbers)
     : connection_(std::move(connection)), dialogs_(dialogs), numbers_(std::move(numbers)) {}
 
@@ -166,13 +172,9 @@ bool RecordsWindow::ChangeRun(const TestRun& changed) {
   const bool done = Guarded("The run could not be changed", [&] {
     std::optional<TestRun> run = Store().Run(changed.id);
     if (!run) throw DatabaseError("it is no longer in the records");
-    run->assetId = changed.assetId;
-    run->operatorName = changed.operatorName;
-    run->windingC = changed.windingC;
-    run->humidityPercent = changed.humidityPercent;
-    run->notes = changed.notes;
-    const std::optional<Asset> asset = run->assetId ? Store().AssetById(*run->assetId) : std::nullopt;
-    AssessRun(*run, asset);
+    const std::optional<Asset> asset = changed.assetId ? Store().AssetById(*changed.assetId) : std::nullopt;
+    if (changed.assetId && !asset) throw DatabaseError("its asset is no longer in the records");
+    TakeConditions(*run, {"", changed.windingC, changed.humidityPercent, changed.operatorName, changed.notes}, asset);
     Store().UpdateRun(*run);
   });
   return Refresh() && done;
@@ -203,25 +205,23 @@ bool RecordsWindow::EditRun(std::int64_t id, FormDialogs& forms) {
   std::optional<TestRun> run = OpenRun(id);
   if (!run) return false;
   std::optional<RunConditions> changed;
-  const bool asked = Guarded("The run could not be changed", [&] {
+  const bool done = Guarded("The run could not be changed", [&] {
     RunConditions current{"", run->windingC, run->humidityPercent, run->operatorName, run->notes};
     if (run->assetId) {
       if (const std::optional<Asset> asset = Store().AssetById(*run->assetId)) current.assetTag = asset->tag;
     }
     changed = AskRunConditions({forms, dialogs_, numbers_}, &Store(), "Run " + std::to_string(id), current);
     if (!changed) return;
-    run->assetId.reset();
+    std::optional<Asset> asset;
     if (!changed->assetTag.empty()) {
-      const std::optional<Asset> asset = Store().AssetByTag(changed->assetTag);
+      asset = Store().AssetByTag(changed->assetTag);
       if (!asset) throw DatabaseError("there is no asset " + changed->assetTag);
-      run->assetId = asset->id;
     }
-    run->operatorName = changed->operatorName;
-    run->windingC = changed->windingC;
-    run->humidityPercent = changed->humidityPercent;
-    run->notes = changed->notes;
+    // The run read above, with its readings, takes the conditions and is kept so.
+    TakeConditions(*run, *changed, asset);
+    Store().UpdateRun(*run);
   });
-  return asked && changed && ChangeRun(*run);
+  return changed && Refresh() && done;
 }
 
 bool RecordsWindow::EditSelectedAsset(FormDialogs& forms) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/record_forms.h"
@@ -21,6 +22,10 @@
 #include "views/trend_chart.h"
 
 namespace kelvatrix {
+
+// The colour a verdict is shown in: Pass green, Fail red, anything else (Not assessed, Not
+// kept) brown.
+Rgb VerdictColour(std::string_view verdict);
 
 class RecordsWindow {
  public:

@@ -36,7 +36,7 @@ std::string CelsiusText(const std::optional<double>& celsius, const NumberFormat
   return FormatGrouped(*celsius, whole ? 0 : 1, numbers) + " \u00b0C";
 }
 
-std::string DescribeRun(const TestRun& run, const std::optional<Asset>& asset, const NumberFormat& numbers) {
+std::string DescribeRunFigures(const TestRun& run, const std::optional<Asset>& asset, const NumberFormat& numbers) {
   std::string text = "run " + std::to_string(run.id) + (asset ? " of " + asset->tag : std::string(" without an asset"));
   text += ": R(60 s) ";
   // No R(60 s) is over range only where the reading at 60 s says so.
@@ -52,9 +52,12 @@ std::string DescribeRun(const TestRun& run, const std::optional<Asset>& asset, c
       text += ", not corrected to " + CelsiusText(run.baseC, numbers) + (run.windingC ? "" : ": no winding temperature");
     }
   }
-  text += "; DAR " + RatioText(run.dar, numbers) + "; PI " + RatioText(run.pi, numbers) + "; ";
-  text += run.verdictText.empty() ? run.verdict : run.verdictText;
+  text += "; DAR " + RatioText(run.dar, numbers) + "; PI " + RatioText(run.pi, numbers);
   return text;
+}
+
+std::string DescribeRun(const TestRun& run, const std::optional<Asset>& asset, const NumberFormat& numbers) {
+  return DescribeRunFigures(run, asset, numbers) + "; " + (run.verdictText.empty() ? run.verdict : run.verdictText);
 }
 
 }  // namespace kelvatrix

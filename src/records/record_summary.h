@@ -14,6 +14,8 @@ namespace kelvatrix {
 // "run 12 of M-101: R(60 s) 1,230 M ohm at 30 °C, 2,460 M ohm at 40 °C (x 2.000); DAR 1.25;
 // PI 2.10; Pass".
 std::string DescribeRun(const TestRun& run, const std::optional<Asset>& asset, const NumberFormat& numbers = {});
+// The same without the verdict: "run 12 of M-101: R(60 s) ...; DAR 1.25; PI 2.10".
+std::string DescribeRunFigures(const TestRun& run, const std::optional<Asset>& asset, const NumberFormat& numbers = {});
 
 // A resistance in M ohm as the records show it ("1,230 M ohm", "over range" for none).
 std::string MegaOhmText(const std::optional<double>& megaOhm, const NumberFormat& numbers);

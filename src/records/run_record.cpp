@@ -36,6 +36,15 @@ std::vector<RunRow> RowsOfRun(const TestRun& run) {
   return rows;
 }
 
+void TakeConditions(TestRun& run, const RunConditions& conditions, const std::optional<Asset>& asset) {
+  run.assetId = asset ? std::optional(asset->id) : std::nullopt;
+  run.operatorName = conditions.operatorName;
+  run.windingC = conditions.windingC;
+  run.humidityPercent = conditions.humidityPercent;
+  run.notes = conditions.notes;
+  AssessRun(run, asset);
+}
+
 void AssessRun(TestRun& run, const std::optional<Asset>& asset) {
   const InsulationIndices figures = ComputeIndices(RowsOfRun(run));
   run.testVolts = figures.testVoltage.value;

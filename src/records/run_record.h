@@ -31,6 +31,10 @@ std::vector<TestRun> RecordsOfDownload(const std::vector<RunRow>& rows, const st
 // its conditions (after any of them changed).
 void AssessRun(TestRun& run, const std::optional<Asset>& asset);
 
+// A kept run given its asset (nothing: none) and the operator's conditions (their tag
+// aside: the asset is the one given), its figures, correction and verdict made again.
+void TakeConditions(TestRun& run, const RunConditions& conditions, const std::optional<Asset>& asset);
+
 // A record's readings as savedata's rows, for the figures' computation.
 std::vector<RunRow> RowsOfRun(const TestRun& run);
 

@@ -147,10 +147,8 @@ void QtMainWindow::ShowRecordLine() {
   // The verdict first, in its colour, then the failed limit or why, then the figures:
   // what matters most is what a narrow window still shows.
   const RecordLine line = logic_.LastRecordLine();
-  const char* colour = line.kind == RecordLine::Kind::Pass   ? "rgb(0, 128, 0)"
-                       : line.kind == RecordLine::Kind::Fail ? "rgb(200, 0, 0)"
-                                                             : "rgb(150, 90, 0)";
-  recordVerdict_->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(QLatin1String(colour)));
+  recordVerdict_->setStyleSheet(
+      QStringLiteral("color: %1; font-weight: bold;").arg(ToQColor(VerdictColour(line.verdict)).name()));
   recordVerdict_->setText(QString::fromStdString(line.verdict));
   recordVerdict_->setToolTip(QString::fromStdString(line.text));
   const std::string detail = line.reason.empty() ? line.figures : line.reason + " \u2014 " + line.figures;

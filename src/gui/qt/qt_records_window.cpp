@@ -24,12 +24,6 @@ namespace {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
-QColor VerdictColour(const std::string& verdict) {
-  if (verdict == "Pass") return QColor(0, 128, 0);
-  if (verdict == "Fail") return QColor(200, 0, 0);
-  return QColor(150, 90, 0);
-}
-
 QPushButton* AddButton(QBoxLayout* row, const QString& caption, QWidget* parent) {
   auto* button = new QPushButton(caption, parent);
   button->setAutoDefault(false);
@@ -72,7 +66,7 @@ class RunsModel final : public QAbstractTableModel {
         return Q(texts[static_cast<std::size_t>(index.column())]);
       }
       case Qt::ForegroundRole:
-        return index.column() == kVerdictColumn ? QVariant(VerdictColour(run.verdict)) : QVariant();
+        return index.column() == kVerdictColumn ? QVariant(ToQColor(VerdictColour(run.verdict))) : QVariant();
       case Qt::ToolTipRole:
         return index.column() == kVerdictColumn ? QVariant(Q(run.verdictText)) : QVariant();
       default:
@@ -218,7 +212,7 @@ void QtRecordsWindow::ShowAssets() {
                                                QString::number(summary.runs), Q(summary.lastTakenAt.substr(0, 10)),
                                                Q(summary.lastVerdict)});
     item->setData(0, Qt::UserRole, QVariant::fromValue<qlonglong>(summary.asset.id));
-    item->setForeground(4, VerdictColour(summary.lastVerdict));
+    item->setForeground(4, ToQColor(VerdictColour(summary.lastVerdict)));
     if (logic_.Selected() && logic_.Selected()->id == summary.asset.id) current = item;
   }
   for (int column = 0; column < assets_->columnCount(); ++column) assets_->resizeColumnToContents(column);

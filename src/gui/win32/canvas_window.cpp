@@ -28,11 +28,7 @@ CanvasWindow::~CanvasWindow() {
 }
 
 LRESULT CALLBACK CanvasWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    SetWindowLongPtrW(window, GWLP_USERDATA,
-                      reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
-  }
-  auto* self = reinterpret_cast<CanvasWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  auto* self = WindowObject<CanvasWindow>(window, message, lParam);
   if (!self) return DefWindowProcW(window, message, wParam, lParam);
   self->window_ = window;
   return Guarded<LRESULT>(0, [&]() -> LRESULT {

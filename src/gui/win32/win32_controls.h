@@ -23,6 +23,17 @@ std::string TextOf(HWND control);
 void SetText(HWND control, const std::string& text);
 void Place(HWND control, int left, int top, int width, int height);
 
+// The object a window was made for (CreateWindowEx's last argument), kept with the window
+// from WM_NCCREATE on; nothing before that.
+template <typename Object>
+Object* WindowObject(HWND window, UINT message, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    SetWindowLongPtrW(window, GWLP_USERDATA,
+                      reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
+  }
+  return reinterpret_cast<Object*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
 // Registers a window class of `procedure` once; returns its name.
 const wchar_t* RegisterOnce(const wchar_t* name, WNDPROC procedure, HBRUSH background);
 

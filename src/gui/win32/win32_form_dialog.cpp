@@ -163,11 +163,7 @@ class FormWindow {
   }
 
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-      SetWindowLongPtrW(window, GWLP_USERDATA,
-                        reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
-    }
-    auto* self = reinterpret_cast<FormWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    auto* self = WindowObject<FormWindow>(window, message, lParam);
     if (!self) return DefWindowProcW(window, message, wParam, lParam);
     return Guarded<LRESULT>(0, [&]() -> LRESULT {
       switch (message) {

@@ -195,9 +195,8 @@ void Win32MainWindow::LayOut() {
 
 void Win32MainWindow::ShowRecordLine() {
   const RecordLine line = logic_.LastRecordLine();
-  verdictColour_ = line.kind == RecordLine::Kind::Pass   ? RGB(0, 128, 0)
-                   : line.kind == RecordLine::Kind::Fail ? RGB(200, 0, 0)
-                                                         : RGB(150, 90, 0);
+  const Rgb colour = VerdictColour(line.verdict);
+  verdictColour_ = RGB(colour.red, colour.green, colour.blue);
   SetWindowTextW(recordVerdict_, Wide(line.verdict).c_str());
   const std::string detail = line.reason.empty() ? line.figures : line.reason + " \u2014 " + line.figures;
   SetWindowTextW(recordLine_, Wide(detail).c_str());

@@ -15,10 +15,9 @@ constexpr int kLeftWidth = 450;
 constexpr int kVerdictOfAsset = 4;
 constexpr int kVerdictOfRun = 6;
 
-COLORREF VerdictColour(const std::wstring& verdict) {
-  if (verdict == L"Pass") return RGB(0, 128, 0);
-  if (verdict == L"Fail") return RGB(200, 0, 0);
-  return RGB(150, 90, 0);
+COLORREF VerdictColourOf(const std::wstring& verdict) {
+  const Rgb colour = VerdictColour(Utf8(verdict));
+  return RGB(colour.red, colour.green, colour.blue);
 }
 
 HWND AddList(HWND parent, int id, const std::vector<std::pair<std::string, int>>& columns, DWORD selection) {
@@ -285,7 +284,7 @@ LRESULT Win32RecordsWindow::Notify(const NMHDR& notice) {
         const auto row = static_cast<std::size_t>(draw.nmcd.dwItemSpec);
         const int verdict = onAssets ? kVerdictOfAsset : kVerdictOfRun;
         draw.clrText = GetSysColor(COLOR_WINDOWTEXT);
-        if (draw.iSubItem == verdict && row < texts.size()) draw.clrText = VerdictColour(texts[row][verdict]);
+        if (draw.iSubItem == verdict && row < texts.size()) draw.clrText = VerdictColourOf(texts[row][verdict]);
         return CDRF_NEWFONT;
       }
       return CDRF_DODEFAULT;
@@ -313,11 +312,7 @@ LRESULT Win32RecordsWindow::Notify(const NMHDR& notice) {
 }
 
 LRESULT CALLBACK Win32RecordsWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    SetWindowLongPtrW(window, GWLP_USERDATA,
-                      reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
-  }
-  auto* self = reinterpret_cast<Win32RecordsWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  auto* self = WindowObject<Win32RecordsWindow>(window, message, lParam);
   if (!self) return DefWindowProcW(window, message, wParam, lParam);
   self->window_ = window;
   return Guarded<LRESULT>(0, [&] { return self->OnMessage(message, wParam, lParam); });

@@ -89,11 +89,7 @@ void Win32RunWindow::Close() {
 }
 
 LRESULT CALLBACK Win32RunWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    SetWindowLongPtrW(window, GWLP_USERDATA,
-                      reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
-  }
-  auto* self = reinterpret_cast<Win32RunWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  auto* self = WindowObject<Win32RunWindow>(window, message, lParam);
   if (!self) return DefWindowProcW(window, message, wParam, lParam);
   self->window_ = window;
   return Guarded<LRESULT>(0, [&] { return self->OnMessage(message, wParam, lParam); });

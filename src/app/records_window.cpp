@@ -50,7 +50,54 @@ bool RecordsWindow::Guarded(const std::string& what, const std::function<void()>
   }
 }
 
+void RecordsWindow::ReadInBackground(MessageLoop& loop, std::function<void(bool assets)> shown) {
+  onShown_ = std::move(shown);
+  reader_ = std::make_unique<RecordsReader>(connection_, loop, [this](RecordsRead read) { Take(std::move(read)); });
+}
+
+void RecordsWindow::Shown(bool assets) {
+  if (onShown_) onShown_(assets);
+}
+
+void RecordsWindow::RefreshLater() {
+  if (!reader_) {
+    Refresh();
+    return Shown(true);
+  }
+  awaited_ = reader_->Read(true, selected_ ? std::optional<std::int64_t>(selected_->id) : std::nullopt);
+  assetsAwaited_ = true;
+}
+
+void RecordsWindow::SelectAssetLater(std::optional<std::int64_t> assetId) {
+  if (!reader_ || (!assetId && !assetsAwaited_)) {
+    SelectAsset(assetId);
+    return Shown(false);
+  }
+  // The assets still awaited are asked for again with the runs: only the newest answer is taken.
+  awaited_ = reader_->Read(assetsAwaited_, assetId);
+}
+
+void RecordsWindow::Take(RecordsRead read) {
+  if (read.request != awaited_) return;  // a newer request is on its way, or the window read since
+  awaited_ = 0;
+  assetsAwaited_ = false;
+  if (!read.error.empty()) {
+    dialogs_.MessageBox(read.error + ".", kCaption, box::kError);
+    return Shown(false);  // no longer "Reading"
+  }
+  if (read.assetsRead) {
+    assets_ = std::move(read.assets);
+    Filter();
+  }
+  selected_ = std::move(read.selected);
+  runs_ = std::move(read.runs);
+  Shown(read.assetsRead);
+}
+
 bool RecordsWindow::Refresh() {
+  // What the window reads now is newer than any answer still on its way.
+  awaited_ = 0;
+  assetsAwaited_ = false;
   const bool read = Guarded("The test records could not be read", [&] { assets_ = Store().AssetSummaries(); });
   Filter();
   if (!read) return false;
@@ -74,6 +121,8 @@ void RecordsWindow::Filter() {
 }
 
 bool RecordsWindow::SelectAsset(std::optional<std::int64_t> assetId) {
+  awaited_ = 0;
+  assetsAwaited_ = false;
   selected_.reset();
   runs_.clear();
   if (!assetId) return true;
@@ -134,8 +183,8 @@ void RecordsWindow::DrawTrendOn(Canvas& canvas, const RectF& area) const {
   const TrendStyle style = Style();
   canvas.SetFont(style.font);
   canvas.SetPen({{96, 96, 96}});
-  canvas.DrawText(area, align::kCenter,
-                  selected_ ? selected_->tag + " has no runs yet." : std::string("Choose an asset to see its trend."));
+  const char* none = Reading() ? "Reading the test records..." : "Choose an asset to see its trend.";
+  canvas.DrawText(area, align::kCenter, selected_ ? selected_->tag + " has no runs yet." : std::string(none));
 }
 
 const std::vector<std::string>& RecordsWindow::RunColumnTitles() {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/record_forms.h"
+#include "app/records_reader.h"
 #include "platform/dialogs.h"
 #include "platform/number_format.h"
 #include "store/record_store.h"
@@ -34,15 +35,26 @@ class RecordsWindow {
   RecordsWindow(std::string connection, Dialogs& dialogs, NumberFormat numbers = {});
   ~RecordsWindow();
 
+  // From now on the window's reading runs on a reader thread: RefreshLater and
+  // SelectAssetLater return at once, and `shown` is called on the user-interface thread
+  // when what they asked for is in the window (`assets`: the assets were read again).
+  // Without it they read before they return, as Refresh and SelectAsset always do.
+  void ReadInBackground(MessageLoop& loop, std::function<void(bool assets)> shown);
+  // Whether an answer of the reader is still awaited.
+  bool Reading() const { return awaited_ != 0; }
+
   // Reads the assets again, keeping the selection where the asset is still there; false,
   // with the operator told why, when the records cannot be read.
   bool Refresh();
+  void RefreshLater();
   // Shows only the assets whose tag or description holds `text` (letters of any case).
   void SetSearch(const std::string& text);
   const std::vector<AssetSummary>& ShownAssets() const { return shown_; }
 
   // Selects an asset (nothing: none) and reads its runs, oldest first.
   bool SelectAsset(std::optional<std::int64_t> assetId);
+  // The same on the reader; until its answer the window shows the asset chosen before.
+  void SelectAssetLater(std::optional<std::int64_t> assetId);
   const std::optional<Asset>& Selected() const { return selected_; }
   const std::vector<TestRun>& Runs() const { return runs_; }
 
@@ -80,6 +92,8 @@ class RecordsWindow {
 
  private:
   bool Guarded(const std::string& what, const std::function<void()>& work);
+  void Take(RecordsRead read);
+  void Shown(bool assets);
   void Filter();
   RecordStore& Store();
 
@@ -92,6 +106,10 @@ class RecordsWindow {
   std::string search_;
   std::optional<Asset> selected_;
   std::vector<TestRun> runs_;
+  std::unique_ptr<RecordsReader> reader_;
+  std::function<void(bool)> onShown_;
+  std::uint64_t awaited_ = 0;     // the reader's answer the window waits for; 0: none
+  bool assetsAwaited_ = false;    // that answer brings the assets too
 };
 
 }  // namespace kelvatrix

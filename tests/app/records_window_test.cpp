@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "odbc_test_source.h"
+#include "platform/queue_message_loop.h"
 #include "platform/scripted_dialogs.h"
 #include "scripted_forms.h"
 #include "records/run_record.h"
@@ -170,6 +173,90 @@ TEST_F(RecordsWindowTest, RecordsThatCannotBeReadAreSaid) {
   ASSERT_EQ(dialogs.Shown().size(), 1u);
   EXPECT_EQ(dialogs.Shown()[0].caption, "Test records");
   EXPECT_EQ(dialogs.Shown()[0].text.rfind("The test records could not be read: ", 0), 0u) << dialogs.Shown()[0].text;
+  EXPECT_TRUE(window.ShownAssets().empty());
+}
+
+// The window reading on its reader thread, as both front ends have it.
+class BackgroundReadingTest : public RecordsWindowTest {
+ protected:
+  // Runs what comes until the window awaits nothing more.
+  void AnswersTaken(const RecordsWindow& window) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (window.Reading() && std::chrono::steady_clock::now() < deadline) {
+      loop.WaitForMessages(std::chrono::steady_clock::now() + std::chrono::milliseconds(100));
+      loop.ProcessMessages();
+    }
+    ASSERT_FALSE(window.Reading());
+  }
+  // Waits until an answer is there, without taking it.
+  void AnswerWaiting() { loop.WaitForMessages(std::chrono::steady_clock::now() + std::chrono::seconds(20)); }
+
+  QueueMessageLoop loop;
+  std::vector<bool> shown;  // each time the window was given what was read: with the assets or not
+};
+
+TEST_F(BackgroundReadingTest, WhatIsReadIsShownOnceAndOnlyTheNewestAnswerIsTaken) {
+  RecordsWindow window("DSN=kelvatrix", dialogs);
+  window.ReadInBackground(loop, [&](bool assets) { shown.push_back(assets); });
+  window.RefreshLater();
+  EXPECT_TRUE(window.Reading());
+  EXPECT_TRUE(window.ShownAssets().empty());
+  AnswersTaken(window);
+  EXPECT_EQ(shown, std::vector<bool>{true});
+  ASSERT_EQ(window.ShownAssets().size(), 2u);
+
+  // Chosen one after the other faster than read: the window ends on the last one chosen.
+  window.SelectAssetLater(pump.id);
+  window.SelectAssetLater(fan.id);
+  AnswersTaken(window);
+  EXPECT_EQ(shown, (std::vector<bool>{true, false}));
+  ASSERT_TRUE(window.Selected());
+  EXPECT_EQ(window.Selected()->tag, "F-7");
+  EXPECT_TRUE(window.Runs().empty());
+
+  // Read again, the pump chosen meanwhile: its runs come with the assets.
+  window.RefreshLater();
+  window.SelectAssetLater(pump.id);
+  AnswersTaken(window);
+  EXPECT_EQ(shown.back(), true);
+  EXPECT_EQ(window.Selected()->tag, "M-101");
+  EXPECT_EQ(window.Runs().size(), 3u);
+}
+
+TEST_F(BackgroundReadingTest, AnAnswerOlderThanAChangeOrTheWindowIsDropped) {
+  auto window = std::make_unique<RecordsWindow>("DSN=kelvatrix", dialogs);
+  window->ReadInBackground(loop, [&](bool assets) { shown.push_back(assets); });
+  window->SelectAssetLater(pump.id);
+  AnswersTaken(*window);
+  ASSERT_EQ(window->Runs().size(), 3u);
+
+  // Read before a run is deleted, taken after: the window keeps what it read after the delete.
+  window->RefreshLater();
+  AnswerWaiting();
+  dialogs.QueueAnswer(box::kResultYes);
+  ASSERT_TRUE(window->DeleteRun(runs[0]));
+  loop.ProcessMessages();
+  EXPECT_FALSE(window->Reading());
+  EXPECT_EQ(window->Runs().size(), 2u);
+  EXPECT_EQ(window->ShownAssets()[1].runs, 2);
+  EXPECT_EQ(shown.size(), 1u);
+
+  // Closed with an answer on its way: nothing is given to the window gone.
+  window->RefreshLater();
+  AnswerWaiting();
+  window.reset();
+  loop.ProcessMessages();
+  EXPECT_EQ(shown.size(), 1u);
+}
+
+TEST_F(BackgroundReadingTest, RecordsThatCannotBeReadAreSaidOnce) {
+  RecordsWindow window("DSN=kelvatrix-records-nowhere", dialogs);
+  window.ReadInBackground(loop, [&](bool assets) { shown.push_back(assets); });
+  window.RefreshLater();
+  AnswersTaken(window);
+  ASSERT_EQ(dialogs.Shown().size(), 1u);
+  EXPECT_EQ(dialogs.Shown()[0].text.rfind("The test records could not be read: ", 0), 0u) << dialogs.Shown()[0].text;
+  EXPECT_EQ(shown, std::vector<bool>{false});  // the window shows it no longer reads
   EXPECT_TRUE(window.ShownAssets().empty());
 }
 

@@ -41,6 +41,7 @@ QtMainWindow::QtMainWindow(StartupSettings settings, Dialogs& dialogs, MessageLo
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       dialogs_(dialogs),
+      loop_(loop),
       forms_(this),
       logic_(std::move(settings), {dialogs, *this, exportFeedback_, ScreenMeasure(), loop, backend, UserNumberFormat()}),
       chart1_(new ChartView(logic_.Chart1())),
@@ -158,7 +159,7 @@ void QtMainWindow::ShowRecordLine() {
 
 void QtMainWindow::OpenRecordsWindow() {
   if (!recordsWindow_) {
-    recordsWindow_ = new QtRecordsWindow(logic_.Keeper().Connection(), dialogs_, forms_, logic_.PrintJobsInUse(),
+    recordsWindow_ = new QtRecordsWindow(logic_.Keeper().Connection(), loop_, dialogs_, forms_, logic_.PrintJobsInUse(),
                                          logic_.Settings().applicationTitle, UserNumberFormat(), this);
   }
   recordsWindow_->Reload();

@@ -71,6 +71,7 @@ class QtMainWindow : public QWidget, private WindowSkin {
   void SetTabOrder();
 
   Dialogs& dialogs_;
+  MessageLoop& loop_;
   QtExportFeedback exportFeedback_;
   QtFormDialogs forms_;
   MainWindow logic_;

@@ -82,7 +82,7 @@ class RunsModel final : public QAbstractTableModel {
   mutable std::vector<std::vector<std::string>> texts_;
 };
 
-QtRecordsWindow::QtRecordsWindow(std::string connection, Dialogs& dialogs, FormDialogs& forms, PrintJobs& jobs,
+QtRecordsWindow::QtRecordsWindow(std::string connection, MessageLoop& loop, Dialogs& dialogs, FormDialogs& forms, PrintJobs& jobs,
                                  std::string programTitle, NumberFormat numbers, QWidget* parent)
     : QWidget(parent, Qt::Window),
       logic_(std::move(connection), dialogs, numbers),
@@ -164,6 +164,10 @@ QtRecordsWindow::QtRecordsWindow(std::string connection, Dialogs& dialogs, FormD
   split->setSizes({450, 650});
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(split);
+  logic_.ReadInBackground(loop, [this](bool assets) {
+    if (assets) ShowAssets();
+    ShowRuns();
+  });
   setTabOrder(search_, assets_);
   setTabOrder(assets_, runs_);
 
@@ -198,9 +202,8 @@ QtRecordsWindow::QtRecordsWindow(std::string connection, Dialogs& dialogs, FormD
 }
 
 void QtRecordsWindow::Reload() {
-  logic_.Refresh();
-  ShowAssets();
-  ShowRuns();
+  logic_.RefreshLater();
+  trend_->update();
 }
 
 void QtRecordsWindow::ShowAssets() {
@@ -221,8 +224,7 @@ void QtRecordsWindow::ShowAssets() {
 
 void QtRecordsWindow::AssetChosen() {
   const QTreeWidgetItem* item = assets_->currentItem();
-  logic_.SelectAsset(item ? std::optional<std::int64_t>(item->data(0, Qt::UserRole).toLongLong()) : std::nullopt);
-  ShowRuns();
+  logic_.SelectAssetLater(item ? std::optional<std::int64_t>(item->data(0, Qt::UserRole).toLongLong()) : std::nullopt);
 }
 
 void QtRecordsWindow::ShowRuns() {

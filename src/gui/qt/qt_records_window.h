@@ -25,11 +25,12 @@ class QtRecordsWindow : public QWidget {
   Q_OBJECT
 
  public:
-  QtRecordsWindow(std::string connection, Dialogs& dialogs, FormDialogs& forms, PrintJobs& jobs,
+  // The records are read on a thread of their own, their answers coming through `loop`.
+  QtRecordsWindow(std::string connection, MessageLoop& loop, Dialogs& dialogs, FormDialogs& forms, PrintJobs& jobs,
                   std::string programTitle, NumberFormat numbers, QWidget* parent);
 
   RecordsWindow& Logic() { return logic_; }
-  // Reads the records again and shows them, the selection kept.
+  // Reads the records again, the selection kept; they show when read.
   void Reload();
 
   QLineEdit* Search() const { return search_; }

@@ -67,6 +67,7 @@ void Place(HWND window, int left, int top, int width, int height) {
 
 Win32MainWindow::Win32MainWindow(StartupSettings settings, Dialogs& dialogs, MessageLoop& loop, HidBackend& backend)
     : dialogs_(dialogs),
+      loop_(loop),
       logic_(std::move(settings), {dialogs, *this, exportFeedback_, ScreenMeasure(), loop, backend, UserNumberFormat()}),
       gridPaneWidth_(kGridPaneWidth) {
   RegisterWindowClass(&WindowProcedure);
@@ -206,7 +207,7 @@ void Win32MainWindow::ShowRecordLine() {
 
 void Win32MainWindow::OpenRecordsWindow() {
   if (!recordsWindow_) {
-    recordsWindow_ = std::make_unique<Win32RecordsWindow>(logic_.Keeper().Connection(), dialogs_, forms_,
+    recordsWindow_ = std::make_unique<Win32RecordsWindow>(logic_.Keeper().Connection(), loop_, dialogs_, forms_,
                                                           logic_.PrintJobsInUse(), logic_.Settings().applicationTitle,
                                                           UserNumberFormat(), window_);
   }

@@ -49,6 +49,7 @@ class Win32MainWindow final : private WindowSkin {
   HWND window_ = nullptr;
   HFONT font_ = nullptr;
   Dialogs& dialogs_;
+  MessageLoop& loop_;
   Win32ExportFeedback exportFeedback_;
   Win32FormDialogs forms_;
   MainWindow logic_;

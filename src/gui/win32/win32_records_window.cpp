@@ -38,7 +38,7 @@ HWND AddList(HWND parent, int id, const std::vector<std::pair<std::string, int>>
 
 }  // namespace
 
-Win32RecordsWindow::Win32RecordsWindow(std::string connection, Dialogs& dialogs, FormDialogs& forms, PrintJobs& jobs,
+Win32RecordsWindow::Win32RecordsWindow(std::string connection, MessageLoop& loop, Dialogs& dialogs, FormDialogs& forms, PrintJobs& jobs,
                                        std::string programTitle, NumberFormat numbers, HWND owner)
     : logic_(std::move(connection), dialogs, numbers),
       dialogs_(dialogs),
@@ -72,6 +72,10 @@ Win32RecordsWindow::Win32RecordsWindow(std::string connection, Dialogs& dialogs,
                  AddButton(window_, "&Delete...", kDelete, {0, 0, 10, 10})};
   trend_ = std::make_unique<CanvasWindow>(
       window_, [this](Canvas& canvas, const RectF& area) { logic_.DrawTrendOn(canvas, area); });
+  logic_.ReadInBackground(loop, [this](bool assets) {
+    if (assets) ShowAssets();
+    ShowRuns();
+  });
   LayOut();
 }
 
@@ -112,9 +116,8 @@ void Win32RecordsWindow::LayOut() {
 }
 
 void Win32RecordsWindow::Reload() {
-  logic_.Refresh();
-  ShowAssets();
-  ShowRuns();
+  logic_.RefreshLater();
+  InvalidateRect(trend_->Handle(), nullptr, FALSE);
 }
 
 void Win32RecordsWindow::ShowAssets() {
@@ -293,8 +296,7 @@ LRESULT Win32RecordsWindow::Notify(const NMHDR& notice) {
       const auto& change = reinterpret_cast<const NMLISTVIEW&>(notice);
       if (showing_ || !onAssets || !(change.uChanged & LVIF_STATE)) return 0;
       if (!(change.uNewState & LVIS_SELECTED) || change.iItem < 0) return 0;
-      logic_.SelectAsset(assetIds_[static_cast<std::size_t>(change.iItem)]);
-      ShowRuns();
+      logic_.SelectAssetLater(assetIds_[static_cast<std::size_t>(change.iItem)]);
       return 0;
     }
     case NM_DBLCLK:

@@ -21,7 +21,8 @@ namespace kelvatrix {
 
 class Win32RecordsWindow {
  public:
-  Win32RecordsWindow(std::string connection, Dialogs& dialogs, FormDialogs& forms, PrintJobs& jobs,
+  // The records are read on a thread of their own, their answers coming through `loop`.
+  Win32RecordsWindow(std::string connection, MessageLoop& loop, Dialogs& dialogs, FormDialogs& forms, PrintJobs& jobs,
                      std::string programTitle, NumberFormat numbers, HWND owner);
   ~Win32RecordsWindow();
   Win32RecordsWindow(const Win32RecordsWindow&) = delete;
@@ -29,7 +30,7 @@ class Win32RecordsWindow {
 
   HWND Handle() const { return window_; }
   RecordsWindow& Logic() { return logic_; }
-  // Reads the records again and shows the window in front.
+  // Reads the records again (they show when read) and shows the window in front.
   void Open();
 
  private:

@@ -18,6 +18,7 @@
 
 #include "gui/qt/canvas_view.h"
 #include "gui/qt/qt_form_dialog.h"
+#include "gui/qt/qt_message_loop.h"
 #include "gui/qt/qt_print_jobs.h"
 #include "gui/qt/qt_run_window.h"
 #include "platform/scripted_dialogs.h"
@@ -112,11 +113,12 @@ class RecordsOnQtTest : public QObject {
     QTemporaryDir printed;
     const std::unique_ptr<PrintJobs> jobs = MakePdfJobs(printed.path());
     QtFormDialogs forms;
-    QtRecordsWindow window("DSN=kelvatrix", dialogs_, forms, *jobs, "Kelvatrix", {}, nullptr);
+    QtMessageLoop loop;
+    QtRecordsWindow window("DSN=kelvatrix", loop, dialogs_, forms, *jobs, "Kelvatrix", {}, nullptr);
     window.Reload();
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QCOMPARE(window.Assets()->topLevelItemCount(), 2);
+    QTRY_COMPARE(window.Assets()->topLevelItemCount(), 2);  // read on the window's reader
     QCOMPARE(PaintedPixels(*window.Trend()) > 0, true);  // says to choose an asset
 
     window.Search()->setText(QStringLiteral("PUMP"));
@@ -126,7 +128,7 @@ class RecordsOnQtTest : public QObject {
     QCOMPARE(pump->text(2), QStringLiteral("3"));
     QCOMPARE(pump->text(3), QStringLiteral("2026-03-01"));
     window.Assets()->setCurrentItem(pump);
-    QCOMPARE(window.Runs()->model()->rowCount(), 3);
+    QTRY_COMPARE(window.Runs()->model()->rowCount(), 3);
     QCOMPARE(window.Runs()->model()->index(0, 0).data().toString(), QStringLiteral("2026-03-01 09:00:00"));  // newest first
     QCOMPARE(window.Runs()->model()->index(0, 6).data().toString(), QStringLiteral("Pass"));
     QCOMPARE(window.Runs()->model()->index(0, 6).data(Qt::ForegroundRole).value<QColor>(), QColor(0, 128, 0));

@@ -8,6 +8,7 @@
 #include <chrono>
 
 #include "odbc_test_source.h"
+#include "postgres_test_server.h"
 #include "platform/queue_message_loop.h"
 #include "platform/scripted_dialogs.h"
 #include "scripted_forms.h"
@@ -258,6 +259,47 @@ TEST_F(BackgroundReadingTest, RecordsThatCannotBeReadAreSaidOnce) {
   EXPECT_EQ(dialogs.Shown()[0].text.rfind("The test records could not be read: ", 0), 0u) << dialogs.Shown()[0].text;
   EXPECT_EQ(shown, std::vector<bool>{false});  // the window shows it no longer reads
   EXPECT_TRUE(window.ShownAssets().empty());
+}
+
+// On a server the reader connects through a driver that sets the process's locale while it
+// connects; the window thread meanwhile makes its own connection and changes a run.
+TEST(BackgroundReadingOnAServer, TheReaderAndTheWindowWorkSideBySide) {
+  const std::string connection = test::FreshPostgresDatabase();
+  Asset motor;
+  motor.tag = "M-7";
+  std::int64_t run = 0;
+  {
+    RecordStore store(connection);
+    motor.id = store.AddAsset(motor);
+    std::vector<RunRow> rows;
+    for (int t = 1; t <= 600; ++t) rows.push_back({std::to_string(t), "1000", std::to_string(50 + t), "M ohm"});
+    run = store.KeepRun(RecordsOfDownload(rows, motor, {}, {"2026-01-05 10:00:00", 60}, "bench")[0]);
+  }
+  ScriptedDialogs dialogs;
+  QueueMessageLoop loop;
+  int shown = 0;
+  RecordsWindow window(connection, dialogs);
+  window.ReadInBackground(loop, [&](bool) { ++shown; });
+  for (int round = 0; round < 5; ++round) {
+    window.RefreshLater();
+    window.SelectAssetLater(motor.id);
+    std::optional<TestRun> changed = window.OpenRun(run);
+    ASSERT_TRUE(changed);
+    changed->operatorName = "Operator " + std::to_string(round);
+    ASSERT_TRUE(window.ChangeRun(*changed));
+    window.RefreshLater();
+    window.SelectAssetLater(motor.id);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (window.Reading() && std::chrono::steady_clock::now() < deadline) {
+      loop.WaitForMessages(std::chrono::steady_clock::now() + std::chrono::milliseconds(100));
+      loop.ProcessMessages();
+    }
+    ASSERT_FALSE(window.Reading());
+    ASSERT_EQ(window.Runs().size(), 1u);
+    EXPECT_EQ(window.Runs()[0].operatorName, "Operator " + std::to_string(round));
+  }
+  EXPECT_TRUE(dialogs.Shown().empty());
+  EXPECT_GE(shown, 5);
 }
 
 }  // namespace

@@ -36,7 +36,8 @@ class RecordsReader {
 
   // `answer` runs on the user-interface thread, through `loop`, never after the reader is gone.
   RecordsReader(std::string connection, MessageLoop& loop, Answer answer);
-  // Waits for a read under way to end.
+  // Ends the reader's thread. One in the middle of a read is let go rather than waited
+  // for: a server that does not answer must not hold the window, or the program, closing.
   ~RecordsReader();
   RecordsReader(const RecordsReader&) = delete;
   RecordsReader& operator=(const RecordsReader&) = delete;
@@ -45,25 +46,42 @@ class RecordsReader {
   // number, which its answer carries.
   std::uint64_t Read(bool assets, std::optional<std::int64_t> asset);
 
+  // Readers let go in the middle of a read whose read has not ended yet.
+  static int LetGoAndStillReading();
+
  private:
   struct Request {
     std::uint64_t number = 0;
     bool assets = false;
     std::optional<std::int64_t> asset;
   };
-  void Work();
-  RecordsRead ReadNow(const Request& request);
+  // What the thread works with; it may outlive the reader.
+  struct Shared {
+    Shared(std::string connectionString, MessageLoop& messageLoop, std::weak_ptr<Answer> answerTo)
+        : connection(std::move(connectionString)), loop(messageLoop), answer(std::move(answerTo)) {}
+    std::string connection;
+    MessageLoop& loop;
+    std::weak_ptr<Answer> answer;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::optional<Request> pending;
+    std::uint64_t last = 0;
+    bool busy = false;
+    bool stopping = false;
+    bool letGo = false;
+    std::unique_ptr<RecordStore> store;  // the thread's own connection
+  };
+  static void Work(const std::shared_ptr<Shared>& shared);
+  static RecordsRead ReadNow(Shared& shared, const Request& request);
 
-  std::string connection_;
-  MessageLoop& loop_;
   std::shared_ptr<Answer> answer_;  // posted answers hold it weakly
-  std::unique_ptr<RecordStore> store_;  // the reader thread's own connection
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::optional<Request> pending_;
-  std::uint64_t last_ = 0;
-  bool stopping_ = false;
-  std::thread thread_;  // last: starts once everything above is there
+  std::shared_ptr<Shared> shared_;
+  std::thread thread_;
 };
+
+// The program's last step: `code`, returned from main. While a reader let go still waits
+// on a server the process ends here, without the libraries' own ends, which would take
+// the driver's state from under that read.
+int ProgramEnd(int code);
 
 }  // namespace kelvatrix

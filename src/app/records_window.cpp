@@ -83,7 +83,8 @@ void RecordsWindow::Take(RecordsRead read) {
   assetsAwaited_ = false;
   if (!read.error.empty()) {
     dialogs_.MessageBox(read.error + ".", kCaption, box::kError);
-    return Shown(false);  // no longer "Reading"
+    // Shown again as it was: no longer "Reading", the asset still shown selected.
+    return Shown(true);
   }
   if (read.assetsRead) {
     assets_ = std::move(read.assets);

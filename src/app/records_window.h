@@ -37,7 +37,8 @@ class RecordsWindow {
 
   // From now on the window's reading runs on a reader thread: RefreshLater and
   // SelectAssetLater return at once, and `shown` is called on the user-interface thread
-  // when what they asked for is in the window (`assets`: the assets were read again).
+  // when what they asked for is in the window (`assets`: the assets are to be shown
+  // again), or when it could not be read (after saying why).
   // Without it they read before they return, as Refresh and SelectAsset always do.
   void ReadInBackground(MessageLoop& loop, std::function<void(bool assets)> shown);
   // Whether an answer of the reader is still awaited.

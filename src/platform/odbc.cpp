@@ -175,6 +175,8 @@ std::string Shown(const std::string& connectionString) {
 // safe beside another connection being made: connections are made one at a time.
 std::mutex connecting;
 
+constexpr SQLULEN kLoginTimeoutSeconds = 15;
+
 }  // namespace
 
 OdbcConnection::OdbcConnection(const std::string& connectionString) {
@@ -188,6 +190,10 @@ OdbcConnection::OdbcConnection(const std::string& connectionString) {
     SQLFreeHandle(SQL_HANDLE_ENV, environment);
     throw DatabaseError("the ODBC driver manager cannot make a connection");
   }
+  // A server that takes the connection and never answers fails it after a while, with
+  // the driver's words, instead of holding the program (and every other connection
+  // waiting to be made) for ever. Drivers without a login timeout ignore it.
+  SQLSetConnectAttr(connection, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(kLoginTimeoutSeconds), 0);
   SQLRETURN result = SQL_ERROR;
   {
     const std::lock_guard<std::mutex> oneAtATime(connecting);

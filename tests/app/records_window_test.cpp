@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 
 #include "odbc_test_source.h"
 #include "postgres_test_server.h"
+#include "silent_server.h"
 #include "platform/queue_message_loop.h"
 #include "platform/scripted_dialogs.h"
 #include "scripted_forms.h"
@@ -257,7 +259,7 @@ TEST_F(BackgroundReadingTest, RecordsThatCannotBeReadAreSaidOnce) {
   AnswersTaken(window);
   ASSERT_EQ(dialogs.Shown().size(), 1u);
   EXPECT_EQ(dialogs.Shown()[0].text.rfind("The test records could not be read: ", 0), 0u) << dialogs.Shown()[0].text;
-  EXPECT_EQ(shown, std::vector<bool>{false});  // the window shows it no longer reads
+  EXPECT_EQ(shown, std::vector<bool>{true});  // shown again as it was, no longer reading
   EXPECT_TRUE(window.ShownAssets().empty());
 }
 
@@ -300,6 +302,31 @@ TEST(BackgroundReadingOnAServer, TheReaderAndTheWindowWorkSideBySide) {
   }
   EXPECT_TRUE(dialogs.Shown().empty());
   EXPECT_GE(shown, 5);
+}
+
+// Closed while its reader waits on a server that never answers: the window closes at
+// once, and nothing comes of the read afterwards.
+TEST(BackgroundReadingOnAServer, AWindowWaitingOnASilentServerClosesAtOnce) {
+  const test::SilentServer silent;
+  const std::string server = test::FreshPostgresDatabase();
+  ScriptedDialogs dialogs;
+  QueueMessageLoop loop;
+  auto window = std::make_unique<RecordsWindow>(silent.PostgresConnection(server.substr(0, server.find(';'))), dialogs);
+  window->ReadInBackground(loop, [](bool) { ADD_FAILURE() << "answered"; });
+  window->RefreshLater();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the reader connecting
+  const auto start = std::chrono::steady_clock::now();
+  window.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  loop.ProcessMessages();
+  EXPECT_TRUE(dialogs.Shown().empty());
+  // The read let go ends with its connection's timeout; this program ends after it.
+  EXPECT_EQ(RecordsReader::LetGoAndStillReading(), 1);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+  while (RecordsReader::LetGoAndStillReading() > 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_EQ(RecordsReader::LetGoAndStillReading(), 0);
 }
 
 }  // namespace

@@ -17,7 +17,10 @@
 #include "odbc_test_source.h"
 #include "platform/database_error.h"
 #ifdef KELVATRIX_RECORDS_ON_POSTGRES
+#include <chrono>
+
 #include "postgres_test_server.h"
+#include "silent_server.h"
 #endif
 
 namespace kelvatrix {
@@ -332,6 +335,23 @@ TEST(RecordStoreOnPostgres, ProgramsKeepingRunsAtOnceLoseNothing) {
   ASSERT_TRUE(row);
   EXPECT_EQ(*(*row)[0], std::to_string(kPrograms * kRuns * 600));
   EXPECT_EQ(*(*row)[1], std::to_string(kPrograms * kRuns));
+}
+
+// A server that takes the connection and never answers (a machine that hangs, a
+// firewall that swallows the replies): connecting fails after a while, saying why,
+// instead of holding the program for ever.
+TEST(RecordStoreOnPostgres, AServerThatNeverAnswersFailsTheConnectionInTime) {
+  const test::SilentServer silent;
+  const std::string server = test::FreshPostgresDatabase();
+  const std::string driver = server.substr(0, server.find(';'));
+  const auto start = std::chrono::steady_clock::now();
+  try {
+    RecordStore store(silent.PostgresConnection(driver));
+    ADD_FAILURE() << "connected to a server that never answered";
+  } catch (const DatabaseError& error) {
+    EXPECT_NE(std::string(error.what()).find("timeout"), std::string::npos) << error.what();
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(40));
 }
 #endif
 

@@ -1,3 +1,4 @@
+#include "app/records_reader.h"
 #include "gui/qt/qt_program.h"
 
-int main(int argc, char** argv) { return kelvatrix::RunProgram(argc, argv); }
+int main(int argc, char** argv) { return kelvatrix::ProgramEnd(kelvatrix::RunProgram(argc, argv)); }

@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/wide_text.h"
+#include "app/records_reader.h"
 #include "gui/win32/win32_program.h"
+#include "platform/wide_text.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   int count = 0;
@@ -14,5 +15,5 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   std::vector<std::string> arguments;
   for (int i = 1; i < count; ++i) arguments.push_back(kelvatrix::Utf8(words[i]));
   LocalFree(words);
-  return kelvatrix::RunProgram(arguments);
+  return kelvatrix::ProgramEnd(kelvatrix::RunProgram(arguments));
 }

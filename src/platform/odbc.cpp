@@ -100,6 +100,24 @@ bool IsBusy(const std::string& state, SQLINTEGER native, const std::string& text
   return false;
 }
 
+// What a driver says, on one line for a message box or a log: psqlodbc breaks its texts
+// with newlines and tabs (and ends some with one), and the program ends each sentence
+// with its own full stop.
+std::string OneLine(const std::string& said) {
+  std::string line;
+  for (const char c : said) {
+    const bool space = c == ' ' || c == '\n' || c == '\r' || c == '\t';
+    if (!space) {
+      if (c == ';' && !line.empty() && line.back() == ' ') line.pop_back();
+      line += c;
+    } else if (!line.empty() && line.back() != ' ') {
+      line += ' ';
+    }
+  }
+  while (!line.empty() && (line.back() == ' ' || line.back() == '.')) line.pop_back();
+  return line;
+}
+
 // Raises what the driver says went wrong with `handle`.
 [[noreturn]] void Fail(SQLSMALLINT type, SQLHANDLE handle, const std::string& what) {
   std::string text;
@@ -113,8 +131,10 @@ bool IsBusy(const std::string& state, SQLINTEGER native, const std::string& text
     const std::string said = UpToNul(message);
     const std::string code = UpToNul(state);
     busy = busy || IsBusy(code, native, said);
-    if (!text.empty()) text += " ";
-    text += said;
+    const std::string line = OneLine(said);
+    if (line.empty()) continue;
+    if (!text.empty()) text += "; ";
+    text += line;
   }
   if (text.empty()) text = what + " failed";
   if (busy) throw DatabaseBusy(text);

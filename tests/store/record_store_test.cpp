@@ -353,6 +353,25 @@ TEST(RecordStoreOnPostgres, AServerThatNeverAnswersFailsTheConnectionInTime) {
   }
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(40));
 }
+
+// psqlodbc says a server that is not there over several lines, with tabs; the program
+// shows it in a message box after its own words and ends the sentence itself.
+TEST(RecordStoreOnPostgres, AServerThatIsNotThereIsSaidOnOneLine) {
+  const std::string server = test::FreshPostgresDatabase();
+  const std::string driver = server.substr(0, server.find(';'));
+  try {
+    RecordStore store(driver + ";Servername=/nonexistent/kelvatrix;Port=5432;Database=postgres;Username=kelvatrix");
+    ADD_FAILURE() << "connected to a server that is not there";
+  } catch (const DatabaseError& error) {
+    const std::string said = error.what();
+    EXPECT_NE(said.find("/nonexistent/kelvatrix"), std::string::npos) << said;
+    EXPECT_EQ(said.find_first_of("\n\t"), std::string::npos) << said;
+    EXPECT_EQ(said.find("  "), std::string::npos) << said;
+    ASSERT_FALSE(said.empty());
+    EXPECT_NE(said.back(), '.') << said;
+    EXPECT_NE(said.back(), ' ') << said;
+  }
+}
 #endif
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <ostream>
 
+#include "platform/connection_string.h"
 #include "platform/replacing_file.h"
 #include "platform/scripted_dialogs.h"
 #include "platform/user_settings.h"
@@ -125,9 +126,14 @@ StartupSettings StartupSettingsOf(const CommandLine& options, std::string title,
   settings.settingsFile = settingsFile;
   // The window remembers where its records are; a script's --batch leaves that alone.
   std::string error;
-  if (!options.batch && !options.records.empty() &&
-      !WriteUserSetting(settingsFile, kRecordsSetting, options.records, error)) {
-    std::cerr << "--records " << options.records << " is used, but could not be remembered: " << error << std::endl;
+  if (options.batch || options.records.empty()) return settings;
+  // A password is never shown, and kept only where nobody else may read it.
+  const std::string shown = WithoutPasswords(options.records);
+  if (HasPassword(options.records) && !UserSettingsPrivate(settingsFile)) {
+    std::cerr << "--records " << shown << " is used, but not remembered: it holds a password, and " << settingsFile
+              << " may be read by other users (name a data source instead)" << std::endl;
+  } else if (!WriteUserSetting(settingsFile, kRecordsSetting, options.records, error)) {
+    std::cerr << "--records " << shown << " is used, but could not be remembered: " << error << std::endl;
   }
   return settings;
 }

@@ -3,6 +3,7 @@
 #ifdef _WIN32
 #include "platform/windows_api.h"
 #endif
+#include <odbcinst.h>
 #include <sql.h>
 #include <sqlext.h>
 
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/connection_string.h"
 #include "platform/database_error.h"
 #ifdef _WIN32
 #include "platform/wide_text.h"
@@ -174,23 +176,6 @@ SQL_TIMESTAMP_STRUCT TimestampOf(const std::string& text) {
   return time;
 }
 
-// A connection string as it may be shown: passwords left out.
-std::string Shown(const std::string& connectionString) {
-  std::string shown;
-  std::size_t start = 0;
-  while (start <= connectionString.size()) {
-    const std::size_t end = std::min(connectionString.find(';', start), connectionString.size());
-    std::string part = connectionString.substr(start, end - start);
-    const std::size_t equals = part.find('=');
-    std::string key = part.substr(0, equals);
-    for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (equals != std::string::npos && (key == "pwd" || key == "password")) part = part.substr(0, equals) + "=...";
-    shown += (start == 0 ? "" : ";") + part;
-    start = end + 1;
-  }
-  return shown;
-}
-
 // Drivers may set the process's locale while they connect (psqlodbc does), which is not
 // safe beside another connection being made: connections are made one at a time.
 std::mutex connecting;
@@ -198,6 +183,31 @@ std::mutex connecting;
 constexpr SQLULEN kLoginTimeoutSeconds = 15;
 
 }  // namespace
+
+namespace {
+
+std::string PrivateProfile(const std::string& section, const std::string& key, const char* file) {
+#ifdef _WIN32
+  wchar_t value[512] = {};
+  const int length =
+      SQLGetPrivateProfileStringW(Wide(section).c_str(), Wide(key).c_str(), L"", value, 512, Wide(file).c_str());
+  return length > 0 ? Utf8(std::wstring(value, static_cast<std::size_t>(length))) : std::string();
+#else
+  char value[512] = {};
+  const int length = SQLGetPrivateProfileString(section.c_str(), key.c_str(), "", value, sizeof value, file);
+  return length > 0 ? std::string(value, static_cast<std::size_t>(length)) : std::string();
+#endif
+}
+
+}  // namespace
+
+std::string OdbcIniValue(const std::string& dataSource, const std::string& key) {
+  return PrivateProfile(dataSource, key, "odbc.ini");
+}
+
+std::string OdbcInstIniValue(const std::string& driver, const std::string& key) {
+  return PrivateProfile(driver, key, "odbcinst.ini");
+}
 
 OdbcConnection::OdbcConnection(const std::string& connectionString) {
   SQLHENV environment = SQL_NULL_HENV;
@@ -215,13 +225,15 @@ OdbcConnection::OdbcConnection(const std::string& connectionString) {
   // waiting to be made) for ever. Drivers without a login timeout ignore it.
   SQLSetConnectAttr(connection, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(kLoginTimeoutSeconds), 0);
   SQLRETURN result = SQL_ERROR;
+  const std::string given = WithoutDriverLogs(connectionString, OdbcIniValue);
+  quietLogs_ = DriverLogsTurnedOff(connectionString, given);
   {
     const std::lock_guard<std::mutex> oneAtATime(connecting);
-    result = DriverConnect(connection, ToDriver(connectionString));
+    result = DriverConnect(connection, ToDriver(given));
   }
   if (!Succeeded(result)) {
     try {
-      Fail(SQL_HANDLE_DBC, connection, "connecting to " + Shown(connectionString));
+      Fail(SQL_HANDLE_DBC, connection, "connecting to " + WithoutPasswords(connectionString));
     } catch (...) {
       SQLFreeHandle(SQL_HANDLE_DBC, connection);
       SQLFreeHandle(SQL_HANDLE_ENV, environment);
@@ -237,6 +249,10 @@ OdbcConnection::~OdbcConnection() {
     SQLFreeHandle(SQL_HANDLE_DBC, static_cast<SQLHDBC>(connection_));
   }
   if (environment_) SQLFreeHandle(SQL_HANDLE_ENV, static_cast<SQLHENV>(environment_));
+  // The first closing's line made the driver's file; once removed, the driver writes on
+  // to it unseen.
+  static std::once_flag leftoverRemoved;
+  if (quietLogs_ && connection_) std::call_once(leftoverRemoved, RemoveDriverLogLeftover);
 }
 
 std::string OdbcConnection::DbmsName() const {

@@ -44,6 +44,7 @@ class OdbcConnection {
  private:
   void* environment_ = nullptr;
   void* connection_ = nullptr;
+  bool quietLogs_ = false;  // the driver's logs were turned off for this connection
 };
 
 // A transaction that is taken back unless committed: statements that belong together are

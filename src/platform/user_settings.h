@@ -13,6 +13,9 @@ std::string UserSettingsFile();
 
 // A setting's value; nothing where it was never set or the file cannot be read.
 std::optional<std::string> ReadUserSetting(const std::string& file, const std::string& name);
+// Whether only the user can read the settings file (a password may be kept there): a
+// file that is not there yet is made so. Windows keeps a user's application data to them.
+bool UserSettingsPrivate(const std::string& file);
 // Sets one setting, keeping the others; false with `error` told why it could not be.
 bool WriteUserSetting(const std::string& file, const std::string& name, const std::string& value, std::string& error);
 

@@ -1,6 +1,8 @@
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <vector>
 
@@ -24,6 +26,13 @@ std::string UserSettingsFile() {
     }
   }
   return home.empty() ? std::string() : home + "/.config/kelvatrix/kelvatrix.conf";
+}
+
+bool UserSettingsPrivate(const std::string& file) {
+  if (file.empty()) return false;
+  struct stat status {};
+  if (stat(file.c_str(), &status) != 0) return errno == ENOENT;
+  return status.st_uid == geteuid() && (status.st_mode & 077) == 0;
 }
 
 }  // namespace kelvatrix

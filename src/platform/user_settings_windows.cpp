@@ -19,4 +19,6 @@ std::string UserSettingsFile() {
   return path;
 }
 
+bool UserSettingsPrivate(const std::string& file) { return !file.empty(); }
+
 }  // namespace kelvatrix

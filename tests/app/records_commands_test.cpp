@@ -1,8 +1,11 @@
 // The records commands of the command line, against a records database of two runs of an
 // asset and one run without: listed, exported as CSV, printed, and each wrong word named.
 #include "app/records_commands.h"
+#include "platform/user_settings.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include <fstream>
 #include <sstream>
@@ -101,6 +104,29 @@ TEST_F(RecordsCommandsTest, TheWindowRemembersWhereTheRecordsAre) {
   const CommandLineResult remembered = ParseCommandLine({"--records-list"});
   EXPECT_EQ(RunRecordsCommand(*remembered.options, Settings(), {out, err, &jobs, "", "kelvatrix"}), 1);
   EXPECT_NE(err.str().find("records: "), std::string::npos) << err.str();
+}
+
+// A connection string with a password is never written out, and remembered only in a
+// settings file nobody else may read.
+TEST_F(RecordsCommandsTest, APasswordIsRememberedOnlyWhereOthersCannotReadIt) {
+  const auto startWith = [&](const std::string& records) {
+    ::testing::internal::CaptureStderr();
+    StartupSettingsOf(*ParseCommandLine({"--records", records}).options, "kelvatrix", source.Settings(), Settings());
+    return ::testing::internal::GetCapturedStderr();
+  };
+  const std::string secret = "Driver=PostgreSQL Unicode;UID=bench;PWD=s3cret-pw";
+  EXPECT_EQ(startWith(secret), "");
+  EXPECT_EQ(ReadUserSetting(Settings(), "records"), secret) << "the file the program made is the user's alone";
+#ifndef _WIN32
+  std::filesystem::permissions(Settings(), std::filesystem::perms::group_read | std::filesystem::perms::others_read,
+                               std::filesystem::perm_options::add);
+  const std::string said = startWith(secret + "2");
+  EXPECT_EQ(said.find("s3cret"), std::string::npos) << said;
+  EXPECT_NE(said.find("not remembered"), std::string::npos) << said;
+  EXPECT_EQ(ReadUserSetting(Settings(), "records"), secret);
+  EXPECT_EQ(startWith("plant"), "") << "a data source's name is remembered anywhere";
+  EXPECT_EQ(ReadUserSetting(Settings(), "records"), "plant");
+#endif
 }
 
 TEST_F(RecordsCommandsTest, WrongWordsAreNamed) {

@@ -17,7 +17,10 @@
 #include "odbc_test_source.h"
 #include "platform/database_error.h"
 #ifdef KELVATRIX_RECORDS_ON_POSTGRES
+#include <unistd.h>
+
 #include <chrono>
+#include <filesystem>
 
 #include "postgres_test_server.h"
 #include "silent_server.h"
@@ -352,6 +355,20 @@ TEST(RecordStoreOnPostgres, AServerThatNeverAnswersFailsTheConnectionInTime) {
     EXPECT_NE(std::string(error.what()).find("timeout"), std::string::npos) << error.what();
   }
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(40));
+}
+
+// Debian registers psqlodbc with its communication log on: a bench that connects for
+// years would leave a file in /tmp at every start.
+TEST(RecordStoreOnPostgres, ConnectionsLeaveNoDriverLogBehind) {
+  const std::string database = test::FreshPostgresDatabase();
+  for (int i = 0; i < 2; ++i) RecordStore store(database);
+  const std::string ending = std::to_string(getpid()) + ".log";
+  for (const auto& entry : std::filesystem::directory_iterator("/tmp")) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_FALSE(name.rfind("psqlodbc_", 0) == 0 && name.size() > ending.size() &&
+                 name.compare(name.size() - ending.size(), ending.size(), ending) == 0)
+        << name;
+  }
 }
 
 // psqlodbc says a server that is not there over several lines, with tabs; the program

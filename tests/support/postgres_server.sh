@@ -21,6 +21,10 @@ while [ $# -gt 0 ]; do
   esac
   shift
 done
+# From the root folder: PostgreSQL's programs fail in a working folder their user may not
+# enter, as a checkout in a home folder is to the postgres user.
+case $dir in /*) ;; *) dir=$PWD/$dir ;; esac
+cd /
 bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
 [ -x "$bin/initdb" ] || { echo "PostgreSQL is not installed (scripts/install-deps.sh installs postgresql)" >&2; exit 1; }
 owner=()

@@ -176,13 +176,16 @@ fi
 stop_meter
 
 # 6. Hot-plug without a udev daemon: the kernel's own events tell of the meter.
+# The meter stays until the probe has seen it: under emulation on a loaded machine the udev
+# daemon took more than the second and a half it once stayed to tell of it, and the probe
+# then looked for a meter that had gone already.
 hotplug() {  # hotplug NAME: the probe sees the meter plugged in after its first scan, and pulled out
   run_file
-  rm -f "$work/probe-ready"
-  "$probe" 60 "$work/probe-ready" > "$work/probe.txt" 2>&1 &
+  rm -f "$work/probe-ready" "$work/probe-arrived"
+  "$probe" 60 "$work/probe-ready" "$work/probe-arrived" > "$work/probe.txt" 2>&1 &
   probe_pid=$!
   for _ in $(seq 300); do [ -f "$work/probe-ready" ] && break; sleep 0.1; done
-  start_meter --plug-after 500 --unplug-after-ms 1500
+  start_meter --plug-after 500 --unplug-when "$work/probe-arrived"
   if wait "$probe_pid"; then
     say "$1: ok"
   else

@@ -5,11 +5,13 @@
 // backend meets a real hidraw node.
 //
 // Usage: uhid_meter --run RUNFILE [--other COUNTFILE] [--plug-after MS]
-//                   [--unplug-after-ms MS] [--ready FILE]
+//                   [--unplug-after-ms MS | --unplug-when FILE] [--ready FILE]
 //   --other          also plug another HID device and write into COUNTFILE how many
 //                    output reports it received
 //   --plug-after     plug the meter in only after MS milliseconds
 //   --unplug-after-ms  pull the meter out MS milliseconds after plugging it in
+//   --unplug-when    pull the meter out once FILE is there (made by whoever watched it
+//                    arrive: under emulation a fixed time may pass before anyone could)
 //   --ready          create FILE once the devices are plugged in
 
 #include <fcntl.h>
@@ -111,7 +113,7 @@ class UhidDevice {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string runFile, otherFile, readyFile;
+  std::string runFile, otherFile, readyFile, unplugWhen;
   int plugAfter = 0;
   int unplugAfter = -1;
   for (int i = 1; i + 1 < argc; i += 2) {
@@ -124,6 +126,8 @@ int main(int argc, char** argv) {
       readyFile = argv[i + 1];
     else if (option == "--plug-after")
       plugAfter = std::atoi(argv[i + 1]);
+    else if (option == "--unplug-when")
+      unplugWhen = argv[i + 1];
     else if (option == "--unplug-after-ms")
       unplugAfter = std::atoi(argv[i + 1]);
   }
@@ -158,6 +162,10 @@ int main(int argc, char** argv) {
     }
     if (unplugAt && now >= *unplugAt) {
       unplugAt.reset();
+      device.Destroy();
+    }
+    if (!unplugWhen.empty() && device.Plugged() && access(unplugWhen.c_str(), F_OK) == 0) {
+      unplugWhen.clear();
       device.Destroy();
     }
     pollfd fds[2] = {{device.Fd(), POLLIN, 0}, {other.Fd(), POLLIN, 0}};

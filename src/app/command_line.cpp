@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "export/insulation_indices.h"
+#include "platform/number_format.h"
 
 namespace kelvatrix {
 
@@ -27,15 +28,19 @@ std::optional<std::string> OptionValue(const std::string& name, const std::vecto
   return arguments[++i];
 }
 
-// A number within [low, high] ("30", "30.5", "30,5"); `error` says what is wrong.
+// A number within [low, high], written as numbers are on the command line whatever the
+// locale: a point before the decimals ("30.5", "-5"; a comma taken too, "30,5"), no digit
+// groups. `error` says what is wrong.
 std::optional<double> NumberOption(const std::string& name, const std::string& text, double low, double high,
                                    const char* what, std::string& error) {
-  const std::optional<double> value = RowNumber(text);
-  if (!value || *value < low || *value > high) {
+  const TypedNumber typed = ReadTypedNumber(text, NumberFormat{});
+  if (!typed.value || *typed.value < low || *typed.value > high) {
     error = name + " needs " + what + ", not '" + text + "'";
+    if (!typed.problem.empty() && typed.problem.find(" is not a number") == std::string::npos)
+      error += " (" + typed.problem + ")";
     return std::nullopt;
   }
-  return value;
+  return typed.value;
 }
 
 std::optional<std::int64_t> RunIdOption(const std::string& name, const std::string& text, std::string& error) {
@@ -73,7 +78,7 @@ bool RecordOption(const std::vector<std::string>& arguments, std::size_t& i, Com
   } else if (auto tag = OptionValue("--asset", arguments, i, error)) {
     run.assetTag = *tag;
   } else if (auto celsius = OptionValue("--temperature", arguments, i, error)) {
-    if (error.empty()) run.windingC = NumberOption("--temperature", *celsius, -60, 300, "the winding's degrees Celsius", error);
+    if (error.empty()) run.windingC = NumberOption("--temperature", *celsius, kLowestWindingC, kHighestWindingC, "the winding's degrees Celsius", error);
   } else if (auto humidity = OptionValue("--humidity", arguments, i, error)) {
     if (error.empty()) run.humidityPercent = NumberOption("--humidity", *humidity, 0, 100, "a relative humidity in percent", error);
   } else if (auto name = OptionValue("--operator", arguments, i, error)) {
@@ -117,7 +122,7 @@ bool RecordOption(const std::vector<std::string>& arguments, std::size_t& i, Com
   } else if (auto base = OptionValue("--asset-base", arguments, i, error)) {
     if (error.empty()) {
       asset.baseTemperatureC =
-          NumberOption("--asset-base", *base, -60, 300, "a base temperature in degrees Celsius", error).value_or(40);
+          NumberOption("--asset-base", *base, kLowestWindingC, kHighestWindingC, "a base temperature in degrees Celsius", error).value_or(40);
     }
   } else {
     return false;
@@ -243,6 +248,9 @@ std::string UsageText(const std::string& programName) {
          "  1970-or-later, --asset-base C (the base temperature, 40 unless given), and the\n"
          "  plant's own limits in place of IEEE 43's: --asset-min-mohm M (at the base\n"
          "  temperature), --asset-min-pi PI, --asset-min-dar DAR\n"
+         "  Numbers are written with a point before the decimals whatever the locale (a\n"
+         "  comma is taken too) and without digit groups: 22.5, -5, 20000. Text that\n"
+         "  could be two numbers (20,000 or 1.000,5) is refused.\n"
          "\n"
          "RECORDS-COMMAND, without a meter:\n"
          "  --records-list [TAG]        the assets, or the runs of the asset TAG\n"

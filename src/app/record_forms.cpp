@@ -29,11 +29,9 @@ std::string OptionalText(const std::optional<double>& value, const NumberFormat&
 // Reads the number field `label`: nothing when empty; `problem` set for other text.
 std::optional<double> NumberField(const Form& form, const char* label, const NumberFormat& numbers,
                                   std::string& problem) {
-  const std::string text = Trimmed(form.Field(label).value);
-  if (text.empty()) return std::nullopt;
-  const std::optional<double> value = UserNumber(text, numbers);
-  if (!value && problem.empty()) problem = std::string(label) + ": \"" + text + "\" is not a number.";
-  return value;
+  const TypedNumber typed = ReadTypedNumber(form.Field(label).value, numbers);
+  if (!typed.problem.empty() && problem.empty()) problem = std::string(label) + ": " + typed.problem + ".";
+  return typed.value;
 }
 
 // The tables keep "" for what is not known; the form offers it in words.
@@ -61,14 +59,7 @@ FormField& Form::Field(const std::string& label) {
 const FormField& Form::Field(const std::string& label) const { return const_cast<Form&>(*this).Field(label); }
 
 std::optional<double> UserNumber(const std::string& text, const NumberFormat& numbers) {
-  const std::string trimmed = Trimmed(text);
-  std::string point = PointForm(trimmed, numbers).value_or(trimmed);
-  if (!point.empty() && point.front() == '+') point.erase(0, 1);
-  double value = 0;
-  const char* end = point.data() + point.size();
-  const auto [at, error] = std::from_chars(point.data(), end, value);
-  if (point.empty() || error != std::errc() || at != end || !std::isfinite(value)) return std::nullopt;
-  return value;
+  return ReadTypedNumber(text, numbers).value;
 }
 
 std::string UserNumberText(double value, const NumberFormat& numbers) {
@@ -113,8 +104,9 @@ ConditionsRead ReadConditionsForm(const Form& form, const NumberFormat& numbers)
   c.windingC = NumberField(form, field::kWinding, numbers, read.problem);
   c.humidityPercent = NumberField(form, field::kHumidity, numbers, read.problem);
   c.notes = form.Field(field::kNotes).value;
-  if (read.problem.empty() && c.windingC && (*c.windingC < -50 || *c.windingC > 250)) {
-    read.problem = std::string(field::kWinding) + ": a winding is tested between -50 and 250 \u00b0C.";
+  if (read.problem.empty() && c.windingC && (*c.windingC < kLowestWindingC || *c.windingC > kHighestWindingC)) {
+    read.problem = std::string(field::kWinding) + ": a winding is tested between " + UserNumberText(kLowestWindingC, numbers) +
+                   " and " + UserNumberText(kHighestWindingC, numbers) + " \u00b0C.";
   }
   if (read.problem.empty() && c.humidityPercent && (*c.humidityPercent < 0 || *c.humidityPercent > 100)) {
     read.problem = std::string(field::kHumidity) + ": between 0 and 100.";

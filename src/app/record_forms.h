@@ -66,7 +66,8 @@ inline constexpr const char* kOwnPi = "Plant's minimum PI";
 inline constexpr const char* kOwnDar = "Plant's minimum DAR";
 }  // namespace field
 
-// A number as the user writes it ("12,5" under a decimal comma; a point is taken too).
+// A number as the user writes it ("12,5" under a decimal comma; a point is taken too);
+// nothing for text that is no number or could be two (ReadTypedNumber).
 std::optional<double> UserNumber(const std::string& text, const NumberFormat& numbers);
 // A number written for the user, without digit groups and without trailing zeros.
 std::string UserNumberText(double value, const NumberFormat& numbers);

@@ -43,4 +43,50 @@ std::optional<std::string> PointForm(std::string_view text, const NumberFormat& 
   return number;
 }
 
+TypedNumber ReadTypedNumber(std::string_view text, const NumberFormat& format) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  if (text.empty()) return {};
+  const std::string quoted = "\"" + std::string(text) + "\"";
+  const char decimal = format.decimal == "," ? ',' : '.';
+  std::string_view digits = text;
+  const bool negative = digits.front() == '-';
+  if (digits.front() == '-' || digits.front() == '+') digits.remove_prefix(1);
+  std::size_t separators = 0;
+  std::size_t at = std::string_view::npos;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (digits[i] == '.' || digits[i] == ',') {
+      ++separators;
+      at = i;
+    } else if (digits[i] < '0' || digits[i] > '9') {
+      return {std::nullopt, quoted + " is not a number"};
+    }
+  }
+  if (digits.empty() || digits.size() == separators) return {std::nullopt, quoted + " is not a number"};
+  std::string plain(digits);
+  if (separators > 1) {
+    return {std::nullopt, quoted + " could mean more than one number: write it without digit groups, with \"" +
+                              std::string(1, decimal) + "\" before the decimals"};
+  }
+  if (separators == 1) {
+    const std::size_t before = at;
+    const std::size_t after = digits.size() - at - 1;
+    if (digits[at] != decimal && after == 3 && before >= 1 && before <= 3 && digits[0] != '0') {
+      std::string whole(digits.substr(0, at));
+      whole.append(digits.substr(at + 1));
+      std::string fraction(digits);
+      fraction[at] = decimal;
+      return {std::nullopt, quoted + " could be " + (negative ? "-" : "") + fraction + " or " + (negative ? "-" : "") +
+                                whole + ": write it without digit groups, with \"" + std::string(1, decimal) +
+                                "\" before the decimals"};
+    }
+    plain[at] = '.';
+  }
+  double value = 0;
+  const auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), value, std::chars_format::fixed);
+  if (error != std::errc() || end != plain.data() + plain.size() || !std::isfinite(value))
+    return {std::nullopt, quoted + " is not a number"};
+  return {negative ? -value : value, {}};
+}
+
 }  // namespace kelvatrix

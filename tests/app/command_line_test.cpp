@@ -94,6 +94,12 @@ TEST(CommandLine, RecordOptionsAreReadOrRefusedWithTheirValue) {
   } wrong[] = {
       {{"--temperature", "warm"}, "--temperature needs the winding's degrees Celsius, not 'warm'"},
       {{"--temperature", "400"}, "--temperature needs the winding's degrees Celsius, not '400'"},
+      {{"--asset-min-mohm", "20,000"},
+       "--asset-min-mohm needs a resistance in M ohm, not '20,000' (\"20,000\" could be 20.000 or 20000: write it without "
+       "digit groups, with \".\" before the decimals)"},
+      {{"--asset-kv=1.000,5"},
+       "--asset-kv needs a rated voltage in kV, not '1.000,5' (\"1.000,5\" could mean more than one number: write it "
+       "without digit groups, with \".\" before the decimals)"},
       {{"--humidity", "101"}, "--humidity needs a relative humidity in percent, not '101'"},
       {{"--asset-class", "C"}, "--asset-class is one of A, B, F or H, not 'C'"},
       {{"--asset-built", "1960s"}, "--asset-built is one of before-1970 or 1970-or-later, not '1960s'"},
@@ -109,6 +115,25 @@ TEST(CommandLine, RecordOptionsAreReadOrRefusedWithTheirValue) {
     const CommandLineResult result = ParseCommandLine(c.arguments);
     EXPECT_FALSE(result.options) << c.error;
     EXPECT_EQ(result.error, c.error);
+  }
+}
+
+// Outdoor equipment is tested below 0 degC: a negative number is a value, not an option.
+TEST(CommandLine, NegativeTemperaturesAreTaken) {
+  const struct {
+    std::vector<std::string> arguments;
+    double winding;
+    double base;
+  } cases[] = {
+      {{"--batch", "--temperature", "-5"}, -5, 40},
+      {{"--batch", "--temperature=-5"}, -5, 40},
+      {{"--batch", "--asset-base=-10", "--temperature", "-22.5"}, -22.5, -10},
+  };
+  for (const auto& c : cases) {
+    const CommandLineResult result = ParseCommandLine(c.arguments);
+    ASSERT_TRUE(result.options) << result.error;
+    EXPECT_EQ(result.options->conditions.windingC, c.winding);
+    EXPECT_EQ(result.options->newAsset.baseTemperatureC, c.base);
   }
 }
 

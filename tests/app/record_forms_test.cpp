@@ -17,7 +17,8 @@ TEST(UserNumber, ReadsTheUsersNumbersAndNothingElse) {
     std::optional<double> value;
   } cases[] = {
       {"12,5", kGerman, 12.5},   {"12.5", kGerman, 12.5},  // a point is taken under a comma too
-      {" -3 ", kEnglish, -3},    {"+7", kEnglish, 7},       {"12,5", kEnglish, std::nullopt},
+      {" -3 ", kEnglish, -3},    {"+7", kEnglish, 7},       {"12,5", kEnglish, 12.5},
+      {"20.000", kGerman, std::nullopt}, {"1,000", kEnglish, std::nullopt},  // could be grouped
       {"warm", kEnglish, std::nullopt}, {"", kEnglish, std::nullopt}, {"inf", kEnglish, std::nullopt},
       {"nan", kEnglish, std::nullopt},  {"3 0", kEnglish, std::nullopt},
   };
@@ -56,6 +57,7 @@ TEST(ConditionsForm, WrongInputIsRefusedSayingWhat) {
   } cases[] = {
       {field::kWinding, "warm", "Winding temperature, \u00b0C: \"warm\" is not a number."},
       {field::kWinding, "400", "Winding temperature, \u00b0C: a winding is tested between -50 and 250 \u00b0C."},
+      {field::kWinding, "1,000", "Winding temperature, \u00b0C: \"1,000\" could be 1.000 or 1000: write it without digit groups, with \".\" before the decimals."},
       {field::kHumidity, "120", "Relative humidity, %: between 0 and 100."},
       {field::kHumidity, "55 %", "Relative humidity, %: \"55 %\" is not a number."},
   };

@@ -5,6 +5,7 @@
 
 #include "export/insulation_indices.h"
 #include "platform/number_format.h"
+#include "records/insulation_assessment.h"
 
 namespace kelvatrix {
 

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "records/insulation_assessment.h"
+
 namespace kelvatrix {
 namespace {
 

@@ -195,12 +195,18 @@ const std::vector<std::string>& RecordsWindow::RunColumnTitles() {
 }
 
 std::vector<std::string> RecordsWindow::RunColumns(const TestRun& run) const {
+  // A figure the database held that no run can have is said to be so, not left blank.
+  const auto shown = [&](const char* figure, std::string text) {
+    return ImpossibleFigure(run, figure) ? std::string("impossible") : text;
+  };
   return {run.takenAt,
-          run.testVolts ? FormatGrouped(*run.testVolts, 0, numbers_) + " V" : "-",
-          Resistance(run.r60, numbers_),
-          run.r60Corrected ? MegaOhmText(run.r60Corrected, numbers_) + " at " + CelsiusText(run.baseC, numbers_) : "-",
-          Ratio(run.dar, numbers_),
-          Ratio(run.pi, numbers_),
+          shown("test voltage", run.testVolts ? FormatGrouped(*run.testVolts, 0, numbers_) + " V" : "-"),
+          shown("R(60 s)", Resistance(run.r60, numbers_)),
+          shown("corrected R(60 s)", run.r60Corrected ? MegaOhmText(run.r60Corrected, numbers_) + " at " +
+                                                          CelsiusText(run.baseC, numbers_)
+                                                    : "-"),
+          shown("DAR", Ratio(run.dar, numbers_)),
+          shown("PI", Ratio(run.pi, numbers_)),
           run.verdict,
           run.operatorName,
           run.host};

@@ -2,11 +2,13 @@
 
 #ifdef _WIN32
 #include "platform/windows_api.h"
-#endif
+// After the ODBC headers' own windows.h.
 #include <odbcinst.h>
+#endif
 #include <sql.h>
 #include <sqlext.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cctype>
@@ -15,6 +17,7 @@
 
 #include "platform/connection_string.h"
 #include "platform/database_error.h"
+#include "platform/module_loader.h"
 #ifdef _WIN32
 #include "platform/wide_text.h"
 // Text crosses to Windows' driver manager as UTF-16 only: the ANSI functions would read
@@ -193,9 +196,21 @@ std::string PrivateProfile(const std::string& section, const std::string& key, c
       SQLGetPrivateProfileStringW(Wide(section).c_str(), Wide(key).c_str(), L"", value, 512, Wide(file).c_str());
   return length > 0 ? Utf8(std::wstring(value, static_cast<std::size_t>(length))) : std::string();
 #else
-  char value[512] = {};
-  const int length = SQLGetPrivateProfileString(section.c_str(), key.c_str(), "", value, sizeof value, file);
-  return length > 0 ? std::string(value, static_cast<std::size_t>(length)) : std::string();
+  // unixODBC's installer library, loaded for the question only, as a driver loads it: one
+  // that stayed loaded would keep its copy of odbc.ini for the life of the process, and a
+  // data source changed after would connect where it was before.
+  using GetProfile = int (*)(const char*, const char*, const char*, char*, int, const char*);
+  ModuleHandle library = nullptr;
+  std::string found;
+  if (ModuleOpen(library, "libodbcinst.so.2")) {
+    if (const auto get = reinterpret_cast<GetProfile>(ModuleSymbol(library, "SQLGetPrivateProfileString"))) {
+      char value[512] = {};
+      const int length = get(section.c_str(), key.c_str(), "", value, sizeof value, file);
+      if (length > 0) found.assign(value, static_cast<std::size_t>(std::min<int>(length, sizeof value - 1)));
+    }
+    ModuleClose(library);
+  }
+  return found;
 #endif
 }
 

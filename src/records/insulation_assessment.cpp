@@ -185,14 +185,25 @@ Verdict Judge(const std::optional<AssetRating>& asset, std::optional<double> win
   // A reading over the meter's range (about 1 T ohm) is above it whatever the temperature.
   const CorrectedResistance at40 = CorrectToBase(figures.r60, windingC, kIeeeBaseC);
   const bool piWaived = figures.r60.overRange || (at40.megaOhm && *at40.megaOhm > kPiWaiverMegaOhm);
+  // Without a winding temperature the waiver is not known where R(60 s) would be above
+  // 5,000 M ohm at 40 degC at some temperature a winding is tested at: the PI limit is
+  // then neither applied nor waived.
+  const bool waiverUnknown =
+      !piWaived && !windingC && figures.r60.value &&
+      *figures.r60.value * std::pow(0.5, (kIeeeBaseC - kHighestWindingC) / 10) > kPiWaiverMegaOhm;
   // Nor is a PI limit missing then: the class it would depend on does not matter.
-  if (piWaived) std::erase(verdict.unassessed, std::string(kClassNotKnown));
+  if (piWaived || waiverUnknown) std::erase(verdict.unassessed, std::string(kClassNotKnown));
   bool failed = false;
   for (const Limit& limit : limits.limits) {
     LimitCheck check = Check(limit, windingC, figures);
     if (limit.of == Limit::Of::PolarisationIndex && piWaived && limit.basis != "the asset's own") {
       check.outcome = LimitCheck::Outcome::Waived;
       check.reason = "PI not assessed: R(60 s) at 40 \u00B0C is above 5,000 M ohm";
+    } else if (limit.of == Limit::Of::PolarisationIndex && waiverUnknown && limit.basis != "the asset's own") {
+      check.outcome = LimitCheck::Outcome::NotAssessed;
+      check.value.reset();
+      check.reason = "PI not assessed: without a winding temperature it is not known whether R(60 s) at 40 \u00B0C "
+                     "is above 5,000 M ohm, where the PI limit does not apply";
     }
     if (check.outcome == LimitCheck::Outcome::Failed) failed = true;
     if (check.outcome == LimitCheck::Outcome::NotAssessed) verdict.unassessed.push_back(check.reason);

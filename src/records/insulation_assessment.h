@@ -26,6 +26,11 @@
 
 namespace kelvatrix {
 
+// The winding temperatures a run is taken at (and a base temperature is set to), degC:
+// outdoor equipment in winter to a machine just stopped.
+inline constexpr double kLowestWindingC = -50;
+inline constexpr double kHighestWindingC = 250;
+
 // R(60 s) at a base temperature, with how it was made: kept with the run, so that a record
 // printed years later shows it.
 struct CorrectedResistance {

@@ -14,11 +14,6 @@
 
 namespace kelvatrix {
 
-// The winding temperatures a run is taken at (and a base temperature is set to), degC:
-// outdoor equipment in winter to a machine just stopped.
-inline constexpr double kLowestWindingC = -50;
-inline constexpr double kHighestWindingC = 250;
-
 // What the operator says of a run: its asset (by tag; empty: none yet) and its conditions.
 struct RunConditions {
   std::string assetTag;

@@ -106,6 +106,22 @@ std::vector<OdbcText> RunValues(const TestRun& run) {
           run.verdict, run.verdictText};
 }
 
+// The figures a run can have; another is what a broken program or a hand in the database
+// left there, and is kept out of the run.
+constexpr double kMostMegaOhm = 1e15;  // a meter's range of 1 T ohm, corrected from 250 degC
+constexpr double kMostRatio = 1e6;
+constexpr double kMostVolts = 1e6;
+
+// A figure of a run as read: nothing where it is none, and where it lies outside
+// [low, high] (or is no finite number: "inf" reads as one) it is said in `impossible`.
+std::optional<double> Plausible(const OdbcText& text, double low, double high, const char* figure,
+                                std::vector<std::string>& impossible) {
+  const std::optional<double> value = NumberOf(text);
+  if (!value || (std::isfinite(*value) && *value >= low && *value <= high)) return value;
+  impossible.push_back(std::string(figure) + " " + *text);
+  return std::nullopt;
+}
+
 TestRun RunOf(const std::vector<OdbcText>& row) {
   TestRun run;
   run.id = IntegerOf(row[0]);
@@ -113,21 +129,22 @@ TestRun RunOf(const std::vector<OdbcText>& row) {
   run.takenAt = TimeOf(row[2]);
   run.utcOffsetMinutes = static_cast<int>(IntegerOf(row[3]));
   run.operatorName = TextOf(row[4]);
-  run.windingC = NumberOf(row[5]);
-  run.humidityPercent = NumberOf(row[6]);
+  std::vector<std::string>& bad = run.impossible;
+  run.windingC = Plausible(row[5], -273.15, 1000, "winding temperature", bad);
+  run.humidityPercent = Plausible(row[6], 0, 100, "humidity", bad);
   run.notes = TextOf(row[7]);
   run.host = TextOf(row[8]);
-  run.testVolts = NumberOf(row[9]);
+  run.testVolts = Plausible(row[9], 0, kMostVolts, "test voltage", bad);
   run.durationSeconds = static_cast<int>(IntegerOf(row[10]));
-  run.r15 = NumberOf(row[11]);
-  run.r30 = NumberOf(row[12]);
-  run.r60 = NumberOf(row[13]);
-  run.r600 = NumberOf(row[14]);
-  run.dar = NumberOf(row[15]);
-  run.pi = NumberOf(row[16]);
-  run.r60Corrected = NumberOf(row[17]);
-  run.baseC = NumberOf(row[18]).value_or(40);
-  run.correctionFactor = NumberOf(row[19]);
+  run.r15 = Plausible(row[11], 0, kMostMegaOhm, "R(15 s)", bad);
+  run.r30 = Plausible(row[12], 0, kMostMegaOhm, "R(30 s)", bad);
+  run.r60 = Plausible(row[13], 0, kMostMegaOhm, "R(60 s)", bad);
+  run.r600 = Plausible(row[14], 0, kMostMegaOhm, "R(600 s)", bad);
+  run.dar = Plausible(row[15], 0, kMostRatio, "DAR", bad);
+  run.pi = Plausible(row[16], 0, kMostRatio, "PI", bad);
+  run.r60Corrected = Plausible(row[17], 0, kMostMegaOhm, "corrected R(60 s)", bad);
+  run.baseC = Plausible(row[18], -273.15, 1000, "base temperature", bad).value_or(40);
+  run.correctionFactor = Plausible(row[19], 0, kMostMegaOhm, "correction factor", bad);
   run.correctionMethod = TextOf(row[20]);
   run.verdict = TextOf(row[21]);
   run.verdictText = TextOf(row[22]);
@@ -369,7 +386,16 @@ std::optional<TestRun> RecordStore::Run(std::int64_t id) {
                          {OdbcType::Integer});
   readings.Execute({Integer(id)});
   while (auto reading = readings.Fetch()) {
-    run.readings.push_back({static_cast<int>(IntegerOf((*reading)[0])), NumberOf((*reading)[1]), NumberOf((*reading)[2])});
+    // A reading no meter gives is left out, said once.
+    std::vector<std::string> bad;
+    const std::optional<double> volts = Plausible((*reading)[1], 0, kMostVolts, "a reading's voltage", bad);
+    const std::optional<double> megaOhm = Plausible((*reading)[2], 0, kMostMegaOhm, "a reading's resistance", bad);
+    if (!bad.empty()) {
+      if (std::find(run.impossible.begin(), run.impossible.end(), bad.front()) == run.impossible.end())
+        run.impossible.push_back(bad.front());
+      continue;
+    }
+    run.readings.push_back({static_cast<int>(IntegerOf((*reading)[0])), volts, megaOhm});
   }
   return run;
 }

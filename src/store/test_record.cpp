@@ -40,6 +40,13 @@ constexpr std::array<std::pair<WindingEra, const char*>, 3> kEras{
 
 }  // namespace
 
+bool ImpossibleFigure(const TestRun& run, const std::string& figure) {
+  for (const std::string& said : run.impossible) {
+    if (said.rfind(figure + " ", 0) == 0) return true;
+  }
+  return false;
+}
+
 std::string KindName(AssetKind kind) { return NameOf(kKinds, kind); }
 std::string ClassName(InsulationClass insulation) { return NameOf(kClasses, insulation); }
 std::string FormName(WindingForm form) { return NameOf(kForms, form); }

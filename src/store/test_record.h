@@ -68,7 +68,13 @@ struct TestRun {
   std::string verdict;      // "Pass", "Fail", "Not assessed"
   std::string verdictText;  // with the failed limits, or why not assessed
   std::vector<RecordedReading> readings;
+  // Figures the database held that no run can have (a PI of 3e10, a negative resistance),
+  // as read ("PI 3e+10"): left out of the run, so that nothing draws or judges them.
+  std::vector<std::string> impossible;
 };
+
+// Whether `figure` ("R(60 s)", "PI") is among a run's impossible ones.
+bool ImpossibleFigure(const TestRun& run, const std::string& figure);
 
 // Names kept in the tables for the enumerations ("rotating machine", "F", "form-wound").
 std::string KindName(AssetKind kind);

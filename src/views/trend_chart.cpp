@@ -39,24 +39,39 @@ void CivilFromDays(long z, int& y, unsigned& m, unsigned& d) {
   y = static_cast<int>(yoe) + static_cast<int>(era) * 400 + (m <= 2);
 }
 
-// The date axis's ticks: the first of each year over a long span, of each month over a
-// shorter one, of each day over a few weeks; with their labels.
-std::vector<std::pair<double, std::string>> DateTicks(double from, double to) {
+// The date axis's ticks: the first of a year over a long span, of a month over a shorter
+// one, of a day over a few weeks; with their labels, no more than `most` of them, so that
+// a narrow window does not write them over each other.
+std::vector<std::pair<double, std::string>> DateTicks(double from, double to, int most) {
   std::vector<std::pair<double, std::string>> ticks;
+  most = std::max(most, 2);
   int y = 0;
   unsigned m = 0, d = 0;
   CivilFromDays(static_cast<long>(std::floor(from)), y, m, d);
   const double span = to - from;
   char text[32];
+  // The smallest of 1, 2, 5, 10, 20, 50... units that leaves at most `most` ticks.
+  const auto stepFor = [&](double units) {
+    for (long decade = 1;; decade *= 10) {
+      for (const long step : {decade, 2 * decade, 5 * decade}) {
+        if (units / static_cast<double>(step) <= most || step > 1000000) return step;
+      }
+    }
+  };
   if (span > 3 * 365) {
-    const int step = span > 30 * 365 ? 10 : span > 12 * 365 ? 2 : 1;
-    for (int year = y + 1; DaysFromCivil(year, 1, 1) <= to; ++year) {
-      if (year % step) continue;
-      std::snprintf(text, sizeof text, "%d", year);
-      ticks.emplace_back(DaysFromCivil(year, 1, 1), text);
+    const long step = stepFor(span / 365.25);
+    for (long year = (y / step + 1) * step; DaysFromCivil(static_cast<int>(year), 1, 1) <= to; year += step) {
+      std::snprintf(text, sizeof text, "%ld", year);
+      ticks.emplace_back(DaysFromCivil(static_cast<int>(year), 1, 1), text);
     }
   } else if (span > 60) {
-    const unsigned step = span > 2 * 365 ? 6 : span > 365 ? 3 : 1;
+    long step = stepFor(span / 30.4);
+    for (const long fits : {1L, 2L, 3L, 6L, 12L}) {
+      if (fits >= step) {
+        step = fits;
+        break;
+      }
+    }
     for (long day = DaysFromCivil(y, m, 1);; ) {
       int ty = 0;
       unsigned tm = 0, td = 0;
@@ -70,7 +85,7 @@ std::vector<std::pair<double, std::string>> DateTicks(double from, double to) {
       ticks.emplace_back(day, text);
     }
   } else {
-    const long step = span > 14 ? 7 : 1;
+    const long step = span > 14 && stepFor(span) < 7 ? 7 : stepFor(span);
     for (long day = static_cast<long>(std::ceil(from)); day <= to; day += step) {
       int ty = 0;
       unsigned tm = 0, td = 0;
@@ -157,15 +172,19 @@ void DrawTrend(Canvas& canvas, const RectF& area, const std::vector<TrendPoint>&
   }
   canvas.DrawText(RectF{upper.left, area.top, upper.width, line}, align::kLeft | align::kVCenter, style.resistanceTitle);
 
-  // Lower: PI and DAR from 0 to a whole number above both, and their limits.
+  // Lower: PI and DAR from 0 to a whole number above both, and their limits. Whatever the
+  // figures, the axis has a handful of steps: a ratio of 3e10 read from a shared
+  // database is drawn at its top, not counted up to.
   double ratioTop = 2;
-  for (const TrendPoint& point : points) {
-    ratioTop = std::max({ratioTop, point.pi.value_or(0), point.dar.value_or(0)});
-  }
-  ratioTop = std::ceil(std::max({ratioTop, limits.pi.value_or(0), limits.dar.value_or(0)}) + 0.001);
-  const auto yLower = [&](double ratio) { return lower.Bottom() - ratio / ratioTop * lower.height; };
-  const int ratioStep = ratioTop > 10 ? static_cast<int>(std::ceil(ratioTop / 5)) : 1;
-  for (int ratio = 0; ratio <= ratioTop; ratio += ratioStep) {
+  const auto plausible = [](const std::optional<double>& ratio) {
+    return ratio && std::isfinite(*ratio) && *ratio >= 0 ? *ratio : 0.0;
+  };
+  for (const TrendPoint& point : points) ratioTop = std::max({ratioTop, plausible(point.pi), plausible(point.dar)});
+  ratioTop = std::ceil(std::min(std::max({ratioTop, plausible(limits.pi), plausible(limits.dar)}), 1e6) + 0.001);
+  const auto yLower = [&](double ratio) { return lower.Bottom() - std::min(ratio, ratioTop) / ratioTop * lower.height; };
+  double ratioStep = 1;
+  while (ratioTop / ratioStep > 10) ratioStep *= 2;
+  for (double ratio = 0; ratio <= ratioTop; ratio += ratioStep) {
     canvas.SetPen({kGrid});
     canvas.DrawLine({lower.left, yLower(ratio)}, {lower.Right(), yLower(ratio)});
     canvas.SetPen({kAxis});
@@ -179,7 +198,8 @@ void DrawTrend(Canvas& canvas, const RectF& area, const std::vector<TrendPoint>&
                   align::kLeft | align::kVCenter, "DAR");
 
   // The dates under both.
-  for (const auto& [day, text] : DateTicks(from, to)) {
+  const int dateLabels = static_cast<int>((right - left) / (canvas.Advance(style.font, "2026-12-31") + 2 * line));
+  for (const auto& [day, text] : DateTicks(from, to, dateLabels)) {
     const double x = xOf(day);
     canvas.SetPen({kGrid});
     canvas.DrawLine({x, upper.top}, {x, upper.Bottom()});

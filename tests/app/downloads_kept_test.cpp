@@ -62,7 +62,9 @@ const HandWorked kCases[] = {
     {"OwnMinimumFails", WithOwnMinimum(25000, 20), 30, 22400, 2.0, "Fail",
      "Fail: R(60 s) at 20 \u00b0C 22,400 M ohm is below 25,000 M ohm (the asset's own)"},
     {"NoTemperature", FormWoundAfter1970(), std::nullopt, std::nullopt, std::nullopt, "Not assessed",
-     "Not assessed: no winding temperature (R(60 s) is not corrected)"},
+     "Not assessed: no winding temperature (R(60 s) is not corrected); PI not assessed: without a winding "
+     "temperature it is not known whether R(60 s) at 40 \u00b0C is above 5,000 M ohm, where the PI limit does not "
+     "apply"},
 };
 
 class DownloadsKeptTest : public MainWindowTest, public ::testing::WithParamInterface<HandWorked> {

@@ -291,12 +291,54 @@ TEST_P(RecordStoreTest, ATextLongerThanItsColumnIsRefusedEverywhere) {
   EXPECT_EQ(store->RunsOf(std::nullopt).size(), 1u);
 }
 
-// A run whose readings cannot be stored is not kept at all: no run without its readings.
+// A run whose readings cannot be stored is not kept at all: no run without its readings,
+// not even by the same store's next keep, which a transaction left open would commit.
 TEST_P(RecordStoreTest, ARunIsKeptWholeOrNotAtAll) {
   auto store = Open();
   Query("DROP TABLE testreading");
   EXPECT_THROW(store->KeepRun(TenMinutes(std::nullopt, "2026-12-13 08:15:42")), DatabaseError);
   EXPECT_EQ(*Query("SELECT COUNT(*) FROM testrun")[0][0], "0");
+  Open();  // makes the table again
+  const std::int64_t kept = store->KeepRun(TenMinutes(std::nullopt, "2026-12-13 09:00:00"));
+  EXPECT_EQ(Query("SELECT id FROM testrun"), (std::vector<std::vector<OdbcText>>{{std::to_string(kept)}}));
+}
+
+// What another client reads of a kept run's readings: each over the meter's range marked
+// so, the others not; a deleted run's readings go with it, another run's stay.
+TEST_P(RecordStoreTest, AnotherClientReadsTheReadingsAsKept) {
+  auto store = Open();
+  const std::int64_t first = store->KeepRun(TenMinutes(std::nullopt, "2026-12-13 08:15:42"));
+  const std::int64_t second = store->KeepRun(TenMinutes(std::nullopt, "2026-12-13 09:15:42"));
+  const std::string run = " WHERE run_id = " + std::to_string(second);
+  EXPECT_EQ(*Query("SELECT COUNT(*) FROM testreading" + run + " AND over_range = 1")[0][0], "6")
+      << "600 s, over range at every 97th";
+  EXPECT_EQ(*Query("SELECT COUNT(*) FROM testreading" + run + " AND over_range = 0 AND resistance_mohm > 0")[0][0],
+            "594");
+  store->DeleteRun(first);
+  EXPECT_EQ(*Query("SELECT COUNT(*) FROM testreading")[0][0], "600");
+  EXPECT_EQ(store->Run(second)->readings.size(), 600u);
+  EXPECT_FALSE(store->Run(first));
+}
+
+// A figure no run can have, left in a shared database by another program or a hand: kept
+// out of the run, which says it held it.
+TEST_P(RecordStoreTest, ImpossibleFiguresAreLeftOutAndSaid) {
+  auto store = Open();
+  const std::int64_t id = store->KeepRun(TenMinutes(std::nullopt, "2026-12-13 08:15:42"));
+  Query("UPDATE testrun SET pi = 30000000000, r60_mohm = -5, humidity_pct = 130");
+  Query("UPDATE testreading SET resistance_mohm = -1 WHERE seq = 3");
+  const std::optional<TestRun> run = store->Run(id);
+  ASSERT_TRUE(run);
+  EXPECT_FALSE(run->pi);
+  EXPECT_FALSE(run->r60);
+  EXPECT_FALSE(run->humidityPercent);
+  EXPECT_TRUE(run->dar) << "the others are as kept";
+  EXPECT_EQ(run->readings.size(), 599u);
+  ASSERT_EQ(run->impossible.size(), 4u);
+  EXPECT_TRUE(ImpossibleFigure(*run, "PI"));
+  EXPECT_TRUE(ImpossibleFigure(*run, "R(60 s)"));
+  EXPECT_TRUE(ImpossibleFigure(*run, "a reading's resistance"));
+  EXPECT_FALSE(ImpossibleFigure(*run, "DAR"));
 }
 
 std::vector<Backend> Backends() {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "recording_canvas.h"
 #include "views/log_scale.h"
 #include "views/run_comparison.h"
@@ -70,6 +72,39 @@ TEST(DrawTrend, LimitsDottedFailedRunsRedAndTheYearsUnder) {
   // The runs and the limit lie between 100 and 1,000 M ohm: the axis spans that decade.
   for (const char* decade : {"100", "1,000"}) EXPECT_GE(canvas.IndexOfText(decade), 0) << decade;
   EXPECT_LT(canvas.IndexOfText("10,000"), 0);
+}
+
+// Figures read from a shared database are not to be trusted: a PI of 3e10 in one row once
+// had the ratio axis count up to it for ever. And a narrow window over twenty years of
+// runs labels its dates without writing them over each other.
+TEST(DrawTrend, AnyFiguresAnyWidthDrawInAFewStepsAndDatesApart) {
+  std::vector<TrendPoint> points;
+  for (int year = 2001; year <= 2026; ++year) {
+    TrendPoint point;
+    point.day = *TrendDay(std::to_string(year) + "-03-01");
+    point.resistance = 500;
+    point.pi = year == 2010 ? 3e10 : year == 2011 ? std::numeric_limits<double>::infinity() : 2.5;
+    point.dar = year == 2012 ? -4 : 1.4;
+    points.push_back(point);
+  }
+  for (const double width : {300.0, 620.0, 1600.0}) {
+    test::RecordingCanvas canvas;
+    DrawTrend(canvas, {0, 0, width, 400}, points, {100.0, 1e300, std::nullopt}, {});
+    std::vector<RectF> dates;
+    int ratioLabels = 0;
+    for (const test::DrawCall& call : canvas.calls) {
+      if (call.kind != test::DrawCall::Kind::Text && call.kind != test::DrawCall::Kind::TextInBox) continue;
+      if (call.text.size() == 4 && call.text.find_first_not_of("0123456789") == std::string::npos &&
+          call.text >= "2000" && call.text <= "2030")
+        dates.push_back(call.rect);
+      else if (call.rect.left < 40 && call.rect.top > 220)
+        ++ratioLabels;
+    }
+    EXPECT_GE(dates.size(), width > 600 ? 3u : 1u) << width;
+    for (std::size_t i = 1; i < dates.size(); ++i)
+      EXPECT_LE(dates[i - 1].Right(), dates[i].left) << width << ": the dates overlap";
+    EXPECT_LE(ratioLabels, 12) << width;
+  }
 }
 
 // Two runs overlaid: a curve a run in its own colour, broken where the meter was over its

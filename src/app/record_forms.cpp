@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "platform/case_folding.h"
 #include "records/insulation_assessment.h"
 
 namespace kelvatrix {
@@ -15,13 +16,6 @@ std::string Trimmed(const std::string& text) {
   if (first == std::string::npos) return {};
   const auto last = text.find_last_not_of(" \t\r\n");
   return text.substr(first, last - first + 1);
-}
-
-std::string Folded(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
 }
 
 std::string OptionalText(const std::optional<double>& value, const NumberFormat& numbers) {
@@ -78,9 +72,8 @@ std::string AssetChoice(const Asset& asset) {
 }
 
 bool AssetMatches(const Asset& asset, const std::string& text) {
-  const std::string wanted = Folded(Trimmed(text));
-  return wanted.empty() || Folded(asset.tag).find(wanted) != std::string::npos ||
-         Folded(asset.description).find(wanted) != std::string::npos;
+  const std::string wanted = Trimmed(text);
+  return ContainsFolded(asset.tag, wanted) || ContainsFolded(asset.description, wanted);
 }
 
 Form ConditionsForm(const std::string& caption, const RunConditions& conditions, const std::vector<Asset>& assets,

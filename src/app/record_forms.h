@@ -74,8 +74,8 @@ std::string UserNumberText(double value, const NumberFormat& numbers);
 
 // The choice an asset is offered under ("M-101  Boiler feed pump motor").
 std::string AssetChoice(const Asset& asset);
-// Whether `text` is found in the asset's tag or description, ASCII letters of any case
-// (tags are ASCII; other letters match as typed). Empty text matches every asset.
+// Whether `text` is found in the asset's tag or description, letters of any case (Latin,
+// Greek, Cyrillic). Empty text matches every asset.
 bool AssetMatches(const Asset& asset, const std::string& text);
 
 // The form of a run's asset and conditions, the assets to choose from offered.

@@ -27,6 +27,14 @@ TEST(UserNumber, ReadsTheUsersNumbersAndNothingElse) {
   EXPECT_EQ(UserNumberText(40, kGerman), "40");
 }
 
+// The records window's search and the asset box find an asset by any part of its tag or
+// description, letters of any case in any of the plant's scripts.
+TEST(AssetMatches, AnyPartOfTagOrDescriptionInAnyCase) {
+  const Asset pump{1, "Prüfung-1", "Насос охлаждения", "", {}};
+  for (const char* found : {"PRÜF", "prüfung", "нас", "НАСОС", "-1", ""}) EXPECT_TRUE(AssetMatches(pump, found)) << found;
+  for (const char* not_found : {"Pruf", "мотор"}) EXPECT_FALSE(AssetMatches(pump, not_found)) << not_found;
+}
+
 TEST(ConditionsForm, WhatIsGivenReadsBackUnderEitherLocale) {
   const std::vector<Asset> assets{{1, "M-101", "Cooling water pump", "", {}}, {2, "F-7", "", "", {}}};
   const RunConditions given{"M-101", 30.5, 55, "J\u00fcrgen", "after the rewind\nby the east door"};

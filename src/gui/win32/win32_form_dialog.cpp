@@ -6,6 +6,7 @@
 #include "gui/win32/handler_errors.h"
 #include "gui/win32/win32_controls.h"
 #include "gui/win32/win32_dialogs.h"
+#include "platform/case_folding.h"
 #include "platform/wide_text.h"
 
 namespace kelvatrix {
@@ -28,13 +29,6 @@ LRESULT CALLBACK NotesKeys(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     return code & ~(DLGC_WANTALLKEYS | DLGC_WANTTAB | DLGC_WANTMESSAGE);
   }
   return code;
-}
-
-std::string Lower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
 }
 
 class FormWindow {
@@ -138,7 +132,7 @@ class FormWindow {
     SendMessageW(box, CB_RESETCONTENT, 0, 0);
     int shown = 0;
     for (const std::string& choice : form_.fields[index].choices) {
-      if (Lower(choice).find(Lower(typed)) == std::string::npos) continue;
+      if (!ContainsFolded(choice, typed)) continue;
       SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(choice).c_str()));
       ++shown;
     }

@@ -172,9 +172,11 @@ void DrawResistanceCurve(PageWriter& page, const RectF& area, const TestRun& run
     }
     c.SetPen({kGrey, page.Mm(0.15), LineStyle::Dot});
     c.DrawLine({plot.left, yOf(value)}, {plot.Right(), yOf(value)});
-    c.SetPen({kBlack});
-    c.DrawText(RectF{area.left, yOf(value) - smallHeight / 2, labelWidth - page.Mm(1.5), smallHeight},
-               align::kRight | align::kVCenter, FormatGrouped(value, std::max(0, -decade), numbers));
+  }
+  c.SetPen({kBlack});
+  for (const LogScale::Label& label : scale.Labels()) {
+    c.DrawText(RectF{area.left, yOf(label.value) - smallHeight / 2, labelWidth - page.Mm(1.5), smallHeight},
+               align::kRight | align::kVCenter, FormatGrouped(label.value, label.decimals, numbers));
   }
   for (double second = 0; second <= xMax + xStep / 2; second += xStep) {
     c.SetPen({kLightGrey, page.Mm(0.15), LineStyle::Dot});

@@ -31,4 +31,18 @@ std::vector<double> LogScale::Decades() const {
   return decades;
 }
 
+std::vector<LogScale::Label> LogScale::Labels() const {
+  std::vector<Label> labels;
+  for (int decade = first_; decade <= last_; ++decade) {
+    const double value = std::pow(10.0, decade);
+    const int decimals = std::max(0, -decade);
+    labels.push_back({value, decimals});
+    if (last_ - first_ == 1 && decade < last_) {
+      labels.push_back({2 * value, decimals});
+      labels.push_back({5 * value, decimals});
+    }
+  }
+  return labels;
+}
+
 }  // namespace kelvatrix

@@ -20,6 +20,14 @@ class LogScale {
   double Fraction(double value) const;
   // 10^d for each decade, first to last.
   std::vector<double> Decades() const;
+  // The values an axis labels, smallest first, with the decimals their labels need: each
+  // decade, and its 2 and 5 where one decade is all there is (an axis from 100 to 1,000
+  // labelled only at its ends tells little).
+  struct Label {
+    double value;
+    int decimals;
+  };
+  std::vector<Label> Labels() const;
 
  private:
   LogScale(int first, int last) : first_(first), last_(last) {}

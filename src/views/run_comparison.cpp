@@ -49,14 +49,12 @@ void DrawComparison(Canvas& canvas, const RectF& area, const std::vector<Compare
   const auto xOf = [&](double s) { return plot.left + s / lastSecond * plot.width; };
   const auto yOf = [&](double megaOhm) { return plot.Bottom() - scale.Fraction(megaOhm) * plot.height; };
 
-  const std::vector<double> decades = scale.Decades();
-  for (std::size_t i = 0; i < decades.size(); ++i) {
+  for (const LogScale::Label& label : scale.Labels()) {
     canvas.SetPen({kGrid});
-    canvas.DrawLine({plot.left, yOf(decades[i])}, {plot.Right(), yOf(decades[i])});
+    canvas.DrawLine({plot.left, yOf(label.value)}, {plot.Right(), yOf(label.value)});
     canvas.SetPen({kAxis});
-    canvas.DrawText(RectF{area.left + line, yOf(decades[i]) - line / 2, labelWidth - 4, line},
-                    align::kRight | align::kVCenter,
-                    FormatGrouped(decades[i], std::max(0, -(scale.FirstDecade() + static_cast<int>(i))), numbers));
+    canvas.DrawText(RectF{area.left + line, yOf(label.value) - line / 2, labelWidth - 4, line},
+                    align::kRight | align::kVCenter, FormatGrouped(label.value, label.decimals, numbers));
   }
   const double step = TimeStep(lastSecond);
   for (double s = 0; s <= lastSecond + step / 1000; s += step) {

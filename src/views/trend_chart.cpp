@@ -160,15 +160,13 @@ void DrawTrend(Canvas& canvas, const RectF& area, const std::vector<TrendPoint>&
   const LogScale scale = LogScale::Spanning(resistances);
   const auto yUpper = [&](double megaOhm) { return upper.Bottom() - scale.Fraction(megaOhm) * upper.height; };
   canvas.SetPen({kGrid});
-  for (const double decade : scale.Decades()) {
-    canvas.DrawLine({upper.left, yUpper(decade)}, {upper.Right(), yUpper(decade)});
+  for (const LogScale::Label& label : scale.Labels()) {
+    canvas.DrawLine({upper.left, yUpper(label.value)}, {upper.Right(), yUpper(label.value)});
   }
   canvas.SetPen({kAxis});
-  for (std::size_t i = 0; i < scale.Decades().size(); ++i) {
-    const double decade = scale.Decades()[i];
-    canvas.DrawText(RectF{area.left + line, yUpper(decade) - line / 2, labelWidth - 4, line},
-                    align::kRight | align::kVCenter,
-                    FormatGrouped(decade, std::max(0, -(scale.FirstDecade() + static_cast<int>(i))), numbers));
+  for (const LogScale::Label& label : scale.Labels()) {
+    canvas.DrawText(RectF{area.left + line, yUpper(label.value) - line / 2, labelWidth - 4, line},
+                    align::kRight | align::kVCenter, FormatGrouped(label.value, label.decimals, numbers));
   }
   canvas.DrawText(RectF{upper.left, area.top, upper.width, line}, align::kLeft | align::kVCenter, style.resistanceTitle);
 

@@ -34,6 +34,17 @@ TEST(LogScale, SpansTheWholeDecadesOfItsValues) {
   EXPECT_DOUBLE_EQ(scale.Fraction(0.01), 0) << "below the first decade: at the bottom";
   EXPECT_DOUBLE_EQ(scale.Fraction(0), 0);
   EXPECT_EQ(scale.Decades(), (std::vector<double>{1, 10, 100, 1000}));
+  const auto labelled = [](const LogScale& s) {
+    std::vector<std::pair<double, int>> values;
+    for (const LogScale::Label& label : s.Labels()) values.emplace_back(label.value, label.decimals);
+    return values;
+  };
+  EXPECT_EQ(labelled(scale), (std::vector<std::pair<double, int>>{{1, 0}, {10, 0}, {100, 0}, {1000, 0}}));
+  // One decade alone: its 2 and 5 labelled between its ends.
+  EXPECT_EQ(labelled(LogScale::Spanning({150, 900})),
+            (std::vector<std::pair<double, int>>{{100, 0}, {200, 0}, {500, 0}, {1000, 0}}));
+  EXPECT_EQ(labelled(LogScale::Spanning({0.15, 0.9})),
+            (std::vector<std::pair<double, int>>{{0.1, 1}, {0.2, 1}, {0.5, 1}, {1, 0}}));
 }
 
 TEST(TrendDay, DaysSince1970OfTheRecordsLocalTimes) {

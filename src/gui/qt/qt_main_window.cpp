@@ -12,7 +12,7 @@
 #include "app/window_placement.h"
 #include "gui/qt/panel.h"
 #include "gui/qt/qt_canvas.h"
-#include "gui/qt/user_number_format.h"
+#include "gui/qt/user_formats.h"
 #include "gui/qt/qt_print_jobs.h"
 #include "gui/qt/window_fonts.h"
 
@@ -254,8 +254,6 @@ void QtMainWindow::RedrawButton(CommandButton button) {
   }
 }
 
-std::string QtMainWindow::NowText() {
-  return QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat).toStdString();
-}
+std::string QtMainWindow::NowText() { return UserNowText(); }
 
 }  // namespace kelvatrix

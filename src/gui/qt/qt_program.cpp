@@ -9,15 +9,15 @@
 #include "app/command_line.h"
 #include "app/meter_source.h"
 #include "app/records_commands.h"
-#include "platform/local_time.h"
-#include "platform/user_settings.h"
-#include "platform/user_settings.h"
 #include "gui/qt/qt_dialogs.h"
 #include "gui/qt/qt_main_window.h"
 #include "gui/qt/qt_message_loop.h"
 #include "gui/qt/qt_print_jobs.h"
+#include "gui/qt/user_formats.h"
 #include "platform/application_title.h"
 #include "platform/scripted_dialogs.h"
+#include "platform/user_settings.h"
+#include "platform/user_settings.h"
 
 namespace kelvatrix {
 namespace {
@@ -79,7 +79,7 @@ int RunProgram(int argc, char** argv) {
                                                 ? MakePrinterJobs(nullptr, false)
                                                 : MakePdfJobs(QString::fromStdString(options.printTo));
     return RunRecordsCommand(options, UserSettingsFile(),
-                             {std::cout, std::cerr, jobs.get(), LocalTimeNow().text, title});
+                             {std::cout, std::cerr, jobs.get(), UserNowText(), title});
   }
 
   std::optional<MeterRun> run;

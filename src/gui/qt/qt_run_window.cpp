@@ -8,7 +8,7 @@
 
 #include "gui/qt/chart_view.h"
 #include "gui/qt/qt_canvas.h"
-#include "platform/local_time.h"
+#include "gui/qt/user_formats.h"
 
 namespace kelvatrix {
 
@@ -38,7 +38,7 @@ QtRunWindow::QtRunWindow(TestRun run, std::optional<Asset> asset, RunWindowPorts
   auto* closer = new QPushButton(QStringLiteral("Close"), this);
   for (QPushButton* button : {change_, print, csv, closer}) side->addWidget(button);
   connect(change_, &QPushButton::clicked, this, [this] { Change(); });
-  connect(print, &QPushButton::clicked, this, [this] { logic_.PrintRecord(ports_, LocalTimeNow().text); });
+  connect(print, &QPushButton::clicked, this, [this] { logic_.PrintRecord(ports_, UserNowText()); });
   connect(csv, &QPushButton::clicked, this, [this] { logic_.ExportCsv(ports_.dialogs); });
   connect(closer, &QPushButton::clicked, this, &QWidget::close);
   new QShortcut(QKeySequence(Qt::Key_Escape), this, [this] { close(); });

@@ -5,7 +5,7 @@
 #include "gui/win32/gdi_canvas.h"
 #include "gui/win32/handler_errors.h"
 #include "gui/win32/panel_window.h"
-#include "gui/win32/user_number_format.h"
+#include "gui/win32/user_formats.h"
 #include "platform/wide_text.h"
 #include "gui/win32/win32_print_jobs.h"
 
@@ -344,14 +344,6 @@ void Win32MainWindow::RedrawButton(CommandButton button) {
   }
 }
 
-std::string Win32MainWindow::NowText() {
-  SYSTEMTIME now;
-  GetLocalTime(&now);
-  wchar_t date[64] = {};
-  wchar_t time[64] = {};
-  GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &now, nullptr, date, 64);
-  GetTimeFormatW(LOCALE_USER_DEFAULT, TIME_NOSECONDS, &now, nullptr, time, 64);
-  return Utf8(date) + " " + Utf8(time);
-}
+std::string Win32MainWindow::NowText() { return UserNowText(); }
 
 }  // namespace kelvatrix

@@ -1,5 +1,6 @@
 #include "gui/win32/win32_program.h"
 
+#include "gui/win32/user_formats.h"
 #include "gui/win32/windows_api.h"
 
 
@@ -8,12 +9,9 @@
 #include <optional>
 
 #include "app/batch_run.h"
-#include "app/records_commands.h"
-#include "platform/local_time.h"
-#include "platform/user_settings.h"
-#include "platform/user_settings.h"
 #include "app/command_line.h"
 #include "app/meter_source.h"
+#include "app/records_commands.h"
 #include "gui/win32/handler_errors.h"
 #include "gui/win32/win32_dialogs.h"
 #include "gui/win32/win32_main_window.h"
@@ -21,6 +19,8 @@
 #include "gui/win32/win32_print_jobs.h"
 #include "platform/application_title.h"
 #include "platform/scripted_dialogs.h"
+#include "platform/user_settings.h"
+#include "platform/user_settings.h"
 
 namespace kelvatrix {
 namespace {
@@ -66,7 +66,7 @@ int RunProgram(const std::vector<std::string>& arguments) {
     const std::unique_ptr<PrintJobs> jobs =
         options.printTo.empty() ? MakePrinterJobs(nullptr, false) : MakeMetafileJobs(options.printTo);
     const int status = RunRecordsCommand(options, UserSettingsFile(),
-                                         {std::cout, std::cerr, jobs.get(), LocalTimeNow().text, title});
+                                         {std::cout, std::cerr, jobs.get(), UserNowText(), title});
     std::cout.flush();
     std::cerr.flush();
     return status;

@@ -2,8 +2,8 @@
 
 #include "gui/win32/gdi_canvas.h"
 #include "gui/win32/handler_errors.h"
+#include "gui/win32/user_formats.h"
 #include "gui/win32/win32_controls.h"
-#include "platform/local_time.h"
 #include "platform/wide_text.h"
 
 namespace kelvatrix {
@@ -110,7 +110,7 @@ LRESULT Win32RunWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             InvalidateRect(window_, nullptr, TRUE);
           }
           return 0;
-        case kPrint: logic_.PrintRecord(ports_, LocalTimeNow().text); return 0;
+        case kPrint: logic_.PrintRecord(ports_, UserNowText()); return 0;
         case kExport: logic_.ExportCsv(ports_.dialogs); return 0;
         case IDCANCEL: Close(); return 0;
         default: return 0;

@@ -1,5 +1,6 @@
-#include "gui/qt/user_number_format.h"
+#include "gui/qt/user_formats.h"
 
+#include <QDateTime>
 #include <QLocale>
 
 namespace kelvatrix {
@@ -8,5 +9,7 @@ NumberFormat UserNumberFormat() {
   const QLocale locale;
   return {locale.groupSeparator().toStdString(), locale.decimalPoint().toStdString()};
 }
+
+std::string UserNowText() { return QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat).toStdString(); }
 
 }  // namespace kelvatrix

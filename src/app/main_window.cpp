@@ -289,7 +289,7 @@ SaveResult MainWindow::savebClick() {
     result.outcome = Outcome::NothingToSave;
     return result;
   }
-  const Dialogs::SaveFileRequest request{{{"*.XLS", "*.XLS"}, {"*.xls", "*.xls"}}, "XLS"};
+  const Dialogs::SaveFileRequest request{{{"*.XLS", "*.XLS"}, {"*.xls", "*.xls"}}, "XLS", ""};
   const std::optional<std::string> path = dialogs_.SaveFileName(request);
   if (!path) {
     skin_.RedrawButton(CommandButton::Save);

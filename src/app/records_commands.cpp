@@ -174,7 +174,9 @@ int RunRecordsCommand(const CommandLine& options, const std::string& settingsFil
       }
       case Command::ExportRun: {
         const std::optional<TestRun> run = runNumbered(options.runId);
-        if (!run || !WriteFile(options.exportFile, RunCsv(*run), ports.err)) return 1;
+        if (!run) return 1;
+        const std::optional<Asset> asset = run->assetId ? store.AssetById(*run->assetId) : std::nullopt;
+        if (!WriteFile(options.exportFile, RunCsv(*run, asset), ports.err)) return 1;
         ports.out << "export: run " << run->id << ", " << run->readings.size() << " readings written to "
                   << options.exportFile << std::endl;
         return 0;

@@ -108,9 +108,10 @@ void RunWindow::PrintRecord(const RunWindowPorts& ports, const std::string& prin
 }
 
 bool RunWindow::ExportCsv(Dialogs& dialogs) const {
-  const std::optional<std::string> path = dialogs.SaveFileName({{{"CSV (*.csv)", "*.csv"}}, "csv"});
+  const std::optional<std::string> path =
+      dialogs.SaveFileName({{{"CSV (*.csv)", "*.csv"}}, "csv", RunCsvFileName(run_, asset_)});
   if (!path) return false;
-  const std::string text = RunCsv(run_);
+  const std::string text = RunCsv(run_, asset_);
   ReplacingFile file(*path);
   if (file.Open() && file.Write(text.data(), text.size()) && file.Commit()) return true;
   dialogs.MessageBox("The run could not be exported: " + file.Error() + ".", "Export", box::kError);

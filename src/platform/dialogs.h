@@ -47,6 +47,8 @@ class Dialogs {
     // Description and pattern of each file type offered ("*.XLS", "*.XLS").
     std::vector<std::pair<std::string, std::string>> filter;
     std::string defaultExtension;
+    // The file's name offered to begin with ("run-12-M-101.csv"); empty: none.
+    std::string proposedName;
   };
   virtual std::optional<std::string> SaveFileName(const SaveFileRequest& request) = 0;
 };

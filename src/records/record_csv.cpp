@@ -35,13 +35,37 @@ constexpr const char* kBom = "\xEF\xBB\xBF";
 
 }  // namespace
 
-std::string RunCsv(const TestRun& run) {
-  std::string csv = std::string(kBom) + "time_s,voltage_v,resistance_mohm,over_range\r\n";
+std::string RunCsv(const TestRun& run, const std::optional<Asset>& asset) {
+  const auto line = [](const char* name, const std::string& value) { return std::string(name) + "," + value + "\r\n"; };
+  std::string csv = std::string(kBom) + line("run", std::to_string(run.id));
+  csv += line("asset", Text(asset ? asset->tag : std::string()));
+  csv += line("asset_description", Text(asset ? asset->description : std::string()));
+  csv += line("taken_at", run.takenAt) + line("utc_offset_min", std::to_string(run.utcOffsetMinutes));
+  csv += line("operator", Text(run.operatorName)) + line("host", Text(run.host));
+  csv += line("winding_c", Number(run.windingC)) + line("humidity_pct", Number(run.humidityPercent));
+  csv += line("test_voltage_v", Number(run.testVolts)) + line("duration_s", std::to_string(run.durationSeconds));
+  csv += line("r60_mohm", Number(run.r60)) + line("r60_corrected_mohm", Number(run.r60Corrected));
+  csv += line("base_temperature_c", Number(run.baseC)) + line("dar", Number(run.dar)) + line("pi", Number(run.pi));
+  csv += line("verdict", Text(run.verdict)) + line("verdict_text", Text(run.verdictText));
+  csv += line("notes", Text(run.notes));
+  csv += "\r\ntime_s,voltage_v,resistance_mohm,over_range\r\n";
   for (const RecordedReading& reading : run.readings) {
     csv += std::to_string(reading.seconds) + "," + Number(reading.volts) + "," + Number(reading.megaOhm) + "," +
            (reading.megaOhm ? "0" : "1") + "\r\n";
   }
   return csv;
+}
+
+std::string RunCsvFileName(const TestRun& run, const std::optional<Asset>& asset) {
+  std::string name = "run-" + std::to_string(run.id);
+  if (asset) name += "-" + asset->tag;
+  if (run.takenAt.size() >= 10) name += "-" + run.takenAt.substr(0, 10);
+  // What Windows refuses in a name, and what a shell would read otherwise.
+  for (char& c : name) {
+    if (std::string_view("<>:\"/\\|?*").find(c) != std::string_view::npos || static_cast<unsigned char>(c) < 0x20)
+      c = '_';
+  }
+  return name + ".csv";
 }
 
 std::string HistoryCsv(const std::vector<TestRun>& runs) {

@@ -71,7 +71,8 @@ TEST_F(RecordsCommandsTest, ListedExportedAndPrinted) {
   ASSERT_EQ(Run({"--export-run", std::to_string(ids[1]), csv}), 0) << err.str();
   EXPECT_EQ(out.str(), "export: run " + std::to_string(ids[1]) + ", 60 readings written to " + csv + "\n");
   const std::string readings = Read(csv);
-  EXPECT_EQ(readings.rfind("\xEF\xBB\xBFtime_s,voltage_v,resistance_mohm,over_range\r\n1,5000,10,", 0), 0u)
+  EXPECT_EQ(readings.rfind("\xEF\xBB\xBFrun," + std::to_string(ids[1]) + "\r\nasset,M-101\r\n", 0), 0u) << readings;
+  EXPECT_NE(readings.find("\r\n\r\ntime_s,voltage_v,resistance_mohm,over_range\r\n1,5000,10,"), std::string::npos)
       << readings;
 
   const std::string history = source.Dir() + "/m101.csv";

@@ -68,6 +68,8 @@ TEST(RunWindow, ReadingsAreExportedWhereTheOperatorSaysOrItIsSaidWhyNot) {
   ScriptedDialogs dialogs;
   dialogs.QueueFileName((dir / "run 12.csv").string());
   ASSERT_TRUE(window.ExportCsv(dialogs));
+  EXPECT_EQ(dialogs.SaveDialogsShown().back().proposedName.rfind("run-" + std::to_string(window.Run().id) + "-", 0), 0u)
+      << "a name is offered";
   std::stringstream text;
   {
     // Closed before the folder is removed: Windows removes no file that is open.

@@ -8,14 +8,38 @@
 namespace kelvatrix {
 namespace {
 
-TEST(RecordCsv, ARunsReadingsAreNumbersInOneUnit) {
+// A run's file says what run it is, of what asset, when and how it was taken and judged,
+// before its readings, as instruments' own files do; and it is offered under a name
+// that says so.
+TEST(RecordCsv, ARunsFileSaysWhatItIsThenItsReadingsInOneUnit) {
   TestRun run;
+  run.id = 12;
+  run.takenAt = "2026-12-13 08:15:00";
+  run.utcOffsetMinutes = 60;
+  run.operatorName = "J\u00fcrgen";
+  run.host = "bench-2";
+  run.windingC = 30;
+  run.testVolts = 500;
+  run.durationSeconds = 3;
+  run.verdict = "Not assessed";
+  run.verdictText = "Not assessed: PI is not available (R(600 s) is not available)";
+  run.notes = "after rewind, dry";
   run.readings = {{1, 500.0, 60.5}, {2, 5000.0, std::nullopt}, {3, std::nullopt, 2500.0}};
-  EXPECT_EQ(RunCsv(run),
-            "\xEF\xBB\xBFtime_s,voltage_v,resistance_mohm,over_range\r\n"
+  const Asset asset{4, "M/101", "Feed pump", "", {}};
+  EXPECT_EQ(RunCsv(run, asset),
+            "\xEF\xBB\xBFrun,12\r\nasset,M/101\r\nasset_description,Feed pump\r\ntaken_at,2026-12-13 08:15:00\r\n"
+            "utc_offset_min,60\r\noperator,J\u00fcrgen\r\nhost,bench-2\r\nwinding_c,30\r\nhumidity_pct,\r\n"
+            "test_voltage_v,500\r\nduration_s,3\r\nr60_mohm,\r\nr60_corrected_mohm,\r\nbase_temperature_c,40\r\n"
+            "dar,\r\npi,\r\nverdict,Not assessed\r\n"
+            "verdict_text,Not assessed: PI is not available (R(600 s) is not available)\r\n"
+            "notes,\"after rewind, dry\"\r\n"
+            "\r\n"
+            "time_s,voltage_v,resistance_mohm,over_range\r\n"
             "1,500,60.5,0\r\n"
             "2,5000,,1\r\n"
             "3,,2500,0\r\n");
+  EXPECT_EQ(RunCsvFileName(run, asset), "run-12-M_101-2026-12-13.csv");
+  EXPECT_EQ(RunCsvFileName(run, std::nullopt), "run-12-2026-12-13.csv");
 }
 
 TEST(RecordCsv, AnAssetsHistoryHasALineARunWithItsTextsQuoted) {

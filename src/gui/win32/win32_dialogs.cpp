@@ -2,6 +2,7 @@
 
 #include <commdlg.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/wide_text.h"
@@ -41,6 +42,8 @@ std::optional<std::string> Win32Dialogs::SaveFileName(const SaveFileRequest& req
   filter += L'\0';
   const std::wstring extension = Wide(request.defaultExtension);
   std::vector<wchar_t> file(32768, L'\0');
+  const std::wstring proposed = Wide(request.proposedName);
+  std::copy_n(proposed.begin(), std::min(proposed.size(), file.size() - 1), file.begin());
 
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof dialog;

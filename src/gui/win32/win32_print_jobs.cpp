@@ -307,7 +307,7 @@ class PrinterJobs final : public PrintJobs {
     actions.save = [&](HWND preview) {
       Win32Dialogs dialogs;
       dialogs.SetOwner(preview);
-      const auto file = dialogs.SaveFileName({{{"Enhanced metafiles (*.emf)", "*.emf"}}, "emf"});
+      const auto file = dialogs.SaveFileName({{{"Enhanced metafiles (*.emf)", "*.emf"}}, "emf", ""});
       if (!file) return false;
       const auto written = SaveAsMetafiles(preview, recorded, *file);
       if (!written) return false;

@@ -66,7 +66,7 @@ class DatabaseLocksTest : public QObject, protected test::WindowRig {
       }
       QTest::qWait(300);
     });
-    QVERIFY(!dialogs.SaveFileName({{{"*.XLS", "*.XLS"}}, "XLS"}));
+    QVERIFY(!dialogs.SaveFileName({{{"*.XLS", "*.XLS"}}, "XLS", ""}));
     QVERIFY(looked);
     QCOMPARE(HeldLocks(), before);
     AnotherClientsWriteIsKept();

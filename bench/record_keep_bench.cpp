@@ -12,6 +12,7 @@
 #include "odbc_test_source.h"
 #include "postgres_test_server.h"
 #include "store/record_store.h"
+#include "store/test_record.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ kelvatrix::TestRun SixHundredReadings() {
   run.operatorName = "bench";
   run.windingC = 30;
   run.r60 = 11200;
-  run.verdict = "Pass";
+  run.verdict = kelvatrix::VerdictKind::Pass;
   for (int t = 1; t <= 600; ++t) run.readings.push_back({t, 5000, t * 64.3});
   return run;
 }

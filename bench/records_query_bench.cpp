@@ -18,6 +18,7 @@
 #include "platform/scripted_dialogs.h"
 #include "recording_canvas.h"
 #include "store/record_store.h"
+#include "store/test_record.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ kelvatrix::TestRun RunOn(std::int64_t asset, int day, int number) {
   run.r600 = 38600 * scale;
   run.pi = 38600.0 / 11200;
   run.r60Corrected = *run.r60 * 0.5;
-  run.verdict = "Pass";
+  run.verdict = kelvatrix::VerdictKind::Pass;
   run.verdictText = "Pass";
   for (int t = 1; t <= 600; ++t) run.readings.push_back({t, 5000, scale * 38600 * (1 - 0.7 * std::exp(-t / 150.0))});
   return run;

@@ -156,15 +156,12 @@ RecordLine MainWindow::LastRecordLine() const {
   }
   if (lastKept_.runs.empty()) return {};
   const TestRun& run = lastKept_.runs.back();
-  const RecordLine::Kind kind = run.verdict == "Pass"   ? RecordLine::Kind::Pass
-                                : run.verdict == "Fail" ? RecordLine::Kind::Fail
-                                                        : RecordLine::Kind::NotAssessed;
+  const RecordLine::Kind kind = run.verdict == VerdictKind::Pass   ? RecordLine::Kind::Pass
+                                : run.verdict == VerdictKind::Fail ? RecordLine::Kind::Fail
+                                                                   : RecordLine::Kind::NotAssessed;
   std::string figures = DescribeRunFigures(run, lastKept_.asset, numbers_);
   figures[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(figures[0])));
-  const std::string& verdictText = run.verdictText.empty() ? run.verdict : run.verdictText;
-  // The verdict's text is "Fail: <the failed limits>"; the reason is what follows the word.
-  std::string reason = verdictText.rfind(run.verdict + ": ", 0) == 0 ? verdictText.substr(run.verdict.size() + 2) : "";
-  return {kind, figures + "; " + verdictText, run.verdict, reason, figures};
+  return {kind, figures + "; " + run.verdictText, VerdictName(run.verdict), run.verdictReason, figures};
 }
 
 void MainWindow::RememberOperator() {

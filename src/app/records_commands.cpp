@@ -58,7 +58,7 @@ int ListAssets(RecordStore& store, std::ostream& out) {
   }
   const std::vector<TestRun> loose = store.RunsOf(std::nullopt);
   if (!loose.empty()) {
-    table.push_back({"(none)", std::to_string(loose.size()), loose.back().takenAt, loose.back().verdict, "-",
+    table.push_back({"(none)", std::to_string(loose.size()), loose.back().takenAt, VerdictName(loose.back().verdict), "-",
                      "runs kept without an asset"});
   }
   PrintTable(out, table);
@@ -71,7 +71,7 @@ int ListRuns(const std::vector<TestRun>& runs, std::ostream& out) {
   for (const TestRun& run : runs) {
     table.push_back({std::to_string(run.id), run.takenAt, Number(run.testVolts, 0), Resistance(run.r60),
                      Number(run.windingC, 1), Resistance(run.r60Corrected), Number(run.baseC, 0), Number(run.dar, 2),
-                     Number(run.pi, 2), run.verdict, run.operatorName.empty() ? "-" : run.operatorName,
+                     Number(run.pi, 2), VerdictName(run.verdict), run.operatorName.empty() ? "-" : run.operatorName,
                      run.host.empty() ? "-" : run.host});
   }
   PrintTable(out, table);

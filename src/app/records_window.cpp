@@ -12,20 +12,24 @@
 namespace kelvatrix {
 namespace {
 
-std::string Ratio(const std::optional<double>& value, const NumberFormat& numbers) {
-  return value ? FormatGrouped(*value, 2, numbers) : std::string("-");
-}
-
 std::string Resistance(const std::optional<double>& value, const NumberFormat& numbers) {
   return value ? MegaOhmText(value, numbers) : std::string("-");
 }
 
 }  // namespace
 
-Rgb VerdictColour(std::string_view verdict) {
-  if (verdict == "Pass") return {0, 128, 0};
-  if (verdict == "Fail") return {200, 0, 0};
+Rgb VerdictColour(VerdictKind verdict) {
+  switch (verdict) {
+    case VerdictKind::Pass: return {0, 128, 0};
+    case VerdictKind::Fail: return {200, 0, 0};
+    case VerdictKind::NotAssessed: break;
+  }
   return {150, 90, 0};
+}
+
+Rgb VerdictColour(std::string_view verdict) {
+  const std::optional<VerdictKind> kind = VerdictNamed(std::string(verdict));
+  return VerdictColour(kind.value_or(VerdictKind::NotAssessed));
 }
 
 RecordsWindow::RecordsWindow(std::string connection, Dialogs& dialogs, NumberFormat numbers)
@@ -142,7 +146,20 @@ std::vector<TrendPoint> RecordsWindow::Trend() const {
   for (const TestRun& run : runs_) {
     const std::optional<double> day = TrendDay(run.takenAt);
     if (!day) continue;
-    points.push_back({*day, run.r60Corrected, false, run.pi, run.dar, run.verdict == "Fail"});
+    TrendPoint point{*day, run.r60Corrected, false, run.pi, run.dar};
+    // Each series red where its own limit failed; a run kept before the limits were kept
+    // is held against the asset's limits as they are now.
+    const auto failed = [&](LimitFigure figure, std::optional<double> value, std::optional<double> now) {
+      for (const JudgedLimit& limit : run.limits) {
+        if (limit.figure == figure && limit.outcome == LimitOutcome::Failed) return true;
+      }
+      return run.limits.empty() && run.verdict == VerdictKind::Fail && value && now && *value < *now;
+    };
+    const TrendLimits limits = Limits();
+    point.failedResistance = failed(LimitFigure::Resistance, run.r60Corrected, limits.resistance);
+    point.failedPi = failed(LimitFigure::PolarisationIndex, run.pi, limits.pi);
+    point.failedDar = failed(LimitFigure::AbsorptionRatio, run.dar, limits.dar);
+    points.push_back(point);
   }
   return points;
 }
@@ -202,12 +219,12 @@ std::vector<std::string> RecordsWindow::RunColumns(const TestRun& run) const {
   return {run.takenAt,
           shown("test voltage", run.testVolts ? FormatGrouped(*run.testVolts, 0, numbers_) + " V" : "-"),
           shown("R(60 s)", Resistance(run.r60, numbers_)),
-          shown("corrected R(60 s)", run.r60Corrected ? MegaOhmText(run.r60Corrected, numbers_) + " at " +
+          shown("corrected R(60 s)", run.r60Corrected ? RunFigureText(run, LimitFigure::Resistance, numbers_) + " at " +
                                                           CelsiusText(run.baseC, numbers_)
                                                     : "-"),
-          shown("DAR", Ratio(run.dar, numbers_)),
-          shown("PI", Ratio(run.pi, numbers_)),
-          run.verdict,
+          shown("DAR", run.dar ? RunFigureText(run, LimitFigure::AbsorptionRatio, numbers_) : "-"),
+          shown("PI", run.pi ? RunFigureText(run, LimitFigure::PolarisationIndex, numbers_) : "-"),
+          VerdictName(run.verdict),
           run.operatorName,
           run.host};
 }

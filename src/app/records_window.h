@@ -26,6 +26,7 @@ namespace kelvatrix {
 
 // The colour a verdict is shown in: Pass green, Fail red, anything else (Not assessed, Not
 // kept) brown.
+Rgb VerdictColour(VerdictKind verdict);
 Rgb VerdictColour(std::string_view verdict);
 
 class RecordsWindow {

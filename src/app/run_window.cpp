@@ -63,7 +63,6 @@ void RunWindow::Plot() {
 }
 
 std::vector<std::pair<std::string, std::string>> RunWindow::Details() const {
-  const auto ratio = [&](const std::optional<double>& v) { return RatioText(v, numbers_); };
   std::vector<std::pair<std::string, std::string>> lines{
       {"Asset", asset_ ? asset_->tag + (asset_->description.empty() ? "" : ", " + asset_->description) : "none"},
       {"Taken", run_.takenAt + (run_.host.empty() ? "" : " on " + run_.host)},
@@ -72,11 +71,10 @@ std::vector<std::pair<std::string, std::string>> RunWindow::Details() const {
       {"Humidity", run_.humidityPercent ? FormatGrouped(*run_.humidityPercent, 0, numbers_) + " %" : "not given"},
       {"Test voltage", run_.testVolts ? FormatGrouped(*run_.testVolts, 0, numbers_) + " V" : "not available"},
       {"R(60 s)", OverRangeAt(run_, 60) ? "over range" : MegaOhmText(run_.r60, numbers_)},
-      {"At " + CelsiusText(run_.baseC, numbers_),
-       run_.r60Corrected ? MegaOhmText(run_.r60Corrected, numbers_) : "not available"},
-      {"DAR", ratio(run_.dar)},
-      {"PI", ratio(run_.pi)},
-      {"Verdict", run_.verdictText.empty() ? run_.verdict : run_.verdictText},
+      {"At " + CelsiusText(run_.baseC, numbers_), RunFigureText(run_, LimitFigure::Resistance, numbers_)},
+      {"DAR", RunFigureText(run_, LimitFigure::AbsorptionRatio, numbers_)},
+      {"PI", RunFigureText(run_, LimitFigure::PolarisationIndex, numbers_)},
+      {"Verdict", run_.verdictText.empty() ? VerdictName(run_.verdict) : run_.verdictText},
       {"Notes", run_.notes},
   };
   return lines;

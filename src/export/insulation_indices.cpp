@@ -13,13 +13,13 @@ namespace {
 // that time (a meter that records every other second).
 constexpr int kReadingSlackSeconds = 2;
 
-Figure ResistanceAt(const std::vector<RunRow>& run, int seconds, int duration) {
-  const RunRow* found = nullptr;
+Figure ResistanceAt(const std::vector<IndexSample>& run, int seconds, int duration) {
+  const IndexSample* found = nullptr;
   int foundTime = 0;
-  for (const RunRow& row : run) {
-    const std::optional<int> time = RowSeconds(row.times);
+  for (const IndexSample& sample : run) {
+    const std::optional<int> time = sample.seconds;
     if (time && *time <= seconds && *time >= seconds - kReadingSlackSeconds && *time >= foundTime) {
-      found = &row;
+      found = &sample;
       foundTime = *time;
     }
   }
@@ -28,16 +28,11 @@ Figure ResistanceAt(const std::vector<RunRow>& run, int seconds, int duration) {
       return {std::nullopt, "the readings end at " + std::to_string(duration) + " s"};
     return {std::nullopt, "no reading at " + std::to_string(seconds) + " s"};
   }
-  if (found->resistance == "----")
-    return {std::nullopt, "over range at " + std::to_string(foundTime) + " s", true};
-  const std::optional<double> value = RowNumber(found->resistance);
-  if (!value || (found->unit != "M ohm" && found->unit != "G ohm")) {
-    return {std::nullopt, "unreadable reading at " + std::to_string(foundTime) + " s"};
-  }
-  const double megaOhm = found->unit == "G ohm" ? *value * 1000 : *value;
+  if (found->overRange) return {std::nullopt, "over range at " + std::to_string(foundTime) + " s", true};
   // A text of 300 digits is a number, but in G ohm past what a double holds.
-  if (!std::isfinite(megaOhm)) return {std::nullopt, "unreadable reading at " + std::to_string(foundTime) + " s"};
-  return {megaOhm, {}};
+  if (!found->megaOhm || !std::isfinite(*found->megaOhm))
+    return {std::nullopt, "unreadable reading at " + std::to_string(foundTime) + " s"};
+  return {*found->megaOhm, {}};
 }
 
 Figure Ratio(const Figure& over, const char* overName, const Figure& under, const char* underName) {
@@ -55,31 +50,30 @@ std::string Unavailable(const Figure& figure) {
 
 }  // namespace
 
-InsulationIndices ComputeIndices(const std::vector<RunRow>& rows) {
+InsulationIndices ComputeIndices(const std::vector<IndexSample>& samples) {
   InsulationIndices indices;
-  if (rows.empty()) {
+  if (samples.empty()) {
     indices.testVoltage = {std::nullopt, "no readings"};
     indices.r15 = indices.r30 = indices.r60 = indices.r600 = indices.dar =
         indices.pi = {std::nullopt, "no readings"};
     return indices;
   }
   indices.hasRun = true;
-  // The last run starts at the last row whose time is 1 (a run start), else at the top.
-  for (std::size_t i = rows.size(); i-- > 0;) {
-    if (RowSeconds(rows[i].times) == 1) {
+  // The last run starts at the last reading whose time is 1 (a run start), else at the top.
+  for (std::size_t i = samples.size(); i-- > 0;) {
+    if (samples[i].seconds == 1) {
       indices.firstRow = static_cast<int>(i);
       break;
     }
   }
-  const std::vector<RunRow> run(rows.begin() + indices.firstRow, rows.end());
+  const std::vector<IndexSample> run(samples.begin() + indices.firstRow, samples.end());
   indices.rows = static_cast<int>(run.size());
-  for (const RunRow& row : run)
-    indices.durationSeconds = std::max(indices.durationSeconds, RowSeconds(row.times).value_or(0));
+  for (const IndexSample& sample : run) indices.durationSeconds = std::max(indices.durationSeconds, sample.seconds.value_or(0));
 
   // The voltage held most often: the ramp at the start and its wobble do not count.
   std::map<double, int> held;
-  for (const RunRow& row : run) {
-    if (const std::optional<double> volts = RowNumber(row.voltage)) ++held[*volts];
+  for (const IndexSample& sample : run) {
+    if (sample.volts) ++held[*sample.volts];
   }
   if (held.empty()) {
     indices.testVoltage = {std::nullopt, "no voltage readings"};
@@ -97,6 +91,31 @@ InsulationIndices ComputeIndices(const std::vector<RunRow>& rows) {
   indices.dar = Ratio(indices.r60, "R(60 s)", indices.r30, "R(30 s)");
   indices.pi = Ratio(indices.r600, "R(600 s)", indices.r60, "R(60 s)");
   return indices;
+}
+
+InsulationIndices ComputeIndices(const std::vector<RunRow>& rows) {
+  std::vector<IndexSample> samples;
+  samples.reserve(rows.size());
+  for (const RunRow& row : rows) {
+    IndexSample sample;
+    sample.seconds = RowSeconds(row.times);
+    sample.volts = RowNumber(row.voltage);
+    sample.overRange = row.resistance == "----";
+    if (!sample.overRange && (row.unit == "M ohm" || row.unit == "G ohm")) {
+      sample.megaOhm = RowNumber(row.resistance);
+      if (sample.megaOhm && row.unit == "G ohm") *sample.megaOhm *= 1000;
+    }
+    samples.push_back(sample);
+  }
+  return ComputeIndices(samples);
+}
+
+InsulationIndices ComputeIndices(const std::vector<RecordedReading>& readings) {
+  std::vector<IndexSample> samples;
+  samples.reserve(readings.size());
+  for (const RecordedReading& reading : readings)
+    samples.push_back({reading.seconds, reading.volts, reading.megaOhm, !reading.megaOhm});
+  return ComputeIndices(samples);
 }
 
 std::optional<double> RowNumber(std::string text) {
@@ -130,19 +149,34 @@ std::string FormatVoltage(const Figure& volts, const NumberFormat& numbers) {
   return volts.value ? FormatGrouped(*volts.value, 0, numbers) + " V" : Unavailable(volts);
 }
 
+int MegaOhmDecimals(double megaOhm) {
+  // The meter's own precision: ten bits of digits, so four figures, three decimals at most.
+  const double size = std::fabs(megaOhm);
+  return size >= 1000 ? 0 : size >= 100 ? 1 : size >= 10 ? 2 : 3;
+}
+
+std::string MegaOhmDigits(double megaOhm, const NumberFormat& numbers, int decimals) {
+  std::string text = FormatGrouped(megaOhm, std::max(decimals, MegaOhmDecimals(megaOhm)), numbers);
+  // Without the zeros that say nothing: "3", "84.5", "1.023".
+  const std::size_t point = text.rfind(numbers.decimal);
+  if (decimals > 0 || point == std::string::npos) return text;
+  std::size_t end = text.find_last_not_of('0') + 1;
+  if (end == point + numbers.decimal.size()) end = point;
+  text.erase(std::max(end, point));
+  return text;
+}
+
+int DecimalsShowingBelow(double value, double limit, int decimals) {
+  for (int d = decimals; d < 12; ++d) {
+    const double scale = std::pow(10.0, d);
+    if (std::round(value * scale) / scale < limit) return d;
+  }
+  return 12;
+}
+
 std::string FormatResistance(const Figure& megaOhm, const NumberFormat& numbers) {
   if (!megaOhm.value) return Unavailable(megaOhm);
-  // Three decimals below 10 M ohm, as the meter reads them; whole numbers above 1,000.
-  const double value = *megaOhm.value;
-  const int decimals = value < 10 ? 3 : value < 1000 ? 1 : 0;
-  std::string text = FormatGrouped(value, decimals, numbers);
-  if (decimals > 0) {
-    text.erase(text.find_last_not_of('0') + 1);
-    if (text.size() >= numbers.decimal.size() &&
-        text.compare(text.size() - numbers.decimal.size(), numbers.decimal.size(), numbers.decimal) == 0)
-      text.erase(text.size() - numbers.decimal.size());
-  }
-  return text + " M ohm";
+  return MegaOhmDigits(*megaOhm.value, numbers) + " M ohm";
 }
 
 std::string FormatRatio(const Figure& ratio, const NumberFormat& numbers) {

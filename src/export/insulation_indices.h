@@ -15,6 +15,7 @@
 
 #include "platform/number_format.h"
 #include "store/data_set.h"
+#include "store/test_record.h"
 
 namespace kelvatrix {
 
@@ -42,7 +43,18 @@ struct InsulationIndices {
   Figure dar, pi;
 };
 
+// One reading as the figures read it: its time, voltage and resistance in M ohm, or over
+// the meter's range; without a resistance and not over range, it is unreadable.
+struct IndexSample {
+  std::optional<int> seconds;
+  std::optional<double> volts;
+  std::optional<double> megaOhm;
+  bool overRange = false;
+};
+InsulationIndices ComputeIndices(const std::vector<IndexSample>& samples);
+// From savedata's texts, and from a kept run's numbers.
 InsulationIndices ComputeIndices(const std::vector<RunRow>& rows);
+InsulationIndices ComputeIndices(const std::vector<RecordedReading>& readings);
 
 // A row's number as the download writes it, digits and a decimal point; a comma in its
 // place (as an operator under a decimal-comma locale types it into the grid) is read as
@@ -53,6 +65,16 @@ std::optional<int> RowSeconds(const std::string& text);
 
 // The rows of a data set that has the fields of savedata (times, voltage, register, unitr).
 std::vector<RunRow> RunRowsOf(DataSet& data);
+
+// The one way a resistance in M ohm is written for people: to the meter's four figures,
+// without zeros that say nothing ("11,200", "502.3", "84.5", "1.023", "3"), or with
+// `decimals` decimals where more are asked for.
+std::string MegaOhmDigits(double megaOhm, const NumberFormat& numbers, int decimals = 0);
+// The decimals MegaOhmDigits writes `megaOhm` with, of itself.
+int MegaOhmDecimals(double megaOhm);
+// The fewest decimals from `decimals` up (12 at most) at which `value`, rounded, reads
+// below `limit`: a figure is never shown equal to the limit it failed.
+int DecimalsShowingBelow(double value, double limit, int decimals);
 
 // "5,000 V", "12,300 M ohm", "1.46" (in English); or "not available (<reason>)".
 std::string FormatVoltage(const Figure& volts, const NumberFormat& numbers);

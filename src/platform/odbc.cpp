@@ -22,7 +22,7 @@
 #include "platform/wide_text.h"
 // Text crosses to Windows' driver manager as UTF-16 only: the ANSI functions would read
 // the program's UTF-8 in the system's code page.
-#pragma GCC poison SQLDriverConnectA SQLPrepareA SQLGetDiagRecA SQLGetInfoA SQLExecDirectA
+#pragma GCC poison SQLDriverConnectA SQLPrepareA SQLGetDiagRecA SQLGetInfoA SQLExecDirectA SQLDescribeColA
 #endif
 
 namespace kelvatrix {
@@ -385,6 +385,26 @@ void OdbcStatement::Execute(const std::vector<OdbcText>& parameters) {
   const SQLRETURN result = SQLExecute(statement);
   if (!Succeeded(result) && result != SQL_NO_DATA) Fail(SQL_HANDLE_STMT, statement, sql_);
   columns_ = -1;
+}
+
+std::vector<std::string> OdbcStatement::ColumnNames() {
+  const auto statement = static_cast<SQLHSTMT>(statement_);
+  SQLSMALLINT count = 0;
+  if (!Succeeded(SQLNumResultCols(statement, &count))) Fail(SQL_HANDLE_STMT, statement, sql_);
+  std::vector<std::string> names;
+  for (SQLUSMALLINT column = 1; column <= static_cast<SQLUSMALLINT>(count); ++column) {
+    DriverText name(256, DriverUnit{});
+    SQLSMALLINT length = 0, type = 0, decimals = 0, nullable = 0;
+    SQLULEN size = 0;
+#ifdef _WIN32
+    const SQLRETURN got = SQLDescribeColW(statement, column, Chars(name), 256, &length, &type, &size, &decimals, &nullable);
+#else
+    const SQLRETURN got = SQLDescribeCol(statement, column, Chars(name), 256, &length, &type, &size, &decimals, &nullable);
+#endif
+    if (!Succeeded(got)) Fail(SQL_HANDLE_STMT, statement, sql_);
+    names.push_back(UpToNul(name));
+  }
+  return names;
 }
 
 std::optional<std::vector<OdbcText>> OdbcStatement::Fetch() {

@@ -81,6 +81,8 @@ class OdbcStatement {
   // The next row of a query's result, each column as text; nothing past the last row, and
   // the result is closed then.
   std::optional<std::vector<OdbcText>> Fetch();
+  // The names of an executed query's columns, as the database gives them.
+  std::vector<std::string> ColumnNames();
   // Closes the result of a query read only in part.
   void Close();
   // The rows an update or delete changed.

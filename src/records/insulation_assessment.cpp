@@ -9,12 +9,16 @@ constexpr double kIeeeBaseC = 40;
 // Above this R(1 min) at 40 degC, IEEE 43 holds the polarisation index not meaningful.
 constexpr double kPiWaiverMegaOhm = 5000;
 constexpr const char* kStandard = "IEEE 43-2013";
+constexpr const char* kOwn = "the asset's own";
 
-// A number in a method text or a limit's basis: as short as it is exact ("40", "2.5").
-std::string Plain(double value) {
-  std::string text = FormatGrouped(value, 3, {"", "."});
-  text.erase(text.find_last_not_of('0') + 1);
-  if (!text.empty() && text.back() == '.') text.pop_back();
+// A number in a method text or a limit: as short as it is exact ("40", "2.5", "1,000").
+std::string Plain(double value, const NumberFormat& numbers = {"", "."}) {
+  std::string text = FormatGrouped(value, 3, numbers);
+  const std::size_t point = text.rfind(numbers.decimal);
+  if (point == std::string::npos) return text;
+  std::size_t end = text.find_last_not_of('0') + 1;
+  if (end == point + numbers.decimal.size()) end = point;
+  text.erase(std::max(end, point));
   return text;
 }
 
@@ -76,25 +80,12 @@ std::optional<Limit> StandardPiLimit(const AssetRating& asset, std::vector<std::
   return std::nullopt;
 }
 
-const char* FigureName(Limit::Of of) {
-  switch (of) {
-    case Limit::Of::PolarisationIndex: return "PI";
-    case Limit::Of::AbsorptionRatio: return "DAR";
-    case Limit::Of::Resistance: break;
-  }
-  return "R(60 s)";
-}
-
-std::string Resistance(double megaOhm, const NumberFormat& numbers) {
-  return FormatResistance(Figure{megaOhm, {}}, numbers);
-}
-
-std::string FigureText(Limit::Of of, double value, const NumberFormat& numbers) {
-  return of == Limit::Of::Resistance ? Resistance(value, numbers) : FormatGrouped(value, 2, numbers);
+std::string LimitText(Limit::Of of, double minimum, const NumberFormat& numbers) {
+  return of == Limit::Of::Resistance ? Plain(minimum, numbers) + " M ohm" : FormatGrouped(minimum, 2, numbers);
 }
 
 std::string Subject(const Limit& limit, const NumberFormat& numbers) {
-  if (limit.of != Limit::Of::Resistance) return FigureName(limit.of);
+  if (limit.of != Limit::Of::Resistance) return LimitFigureName(limit.of);
   return std::string("R(60 s) at ") + FormatGrouped(limit.atC, 0, numbers) + " \u00B0C";
 }
 
@@ -122,7 +113,7 @@ LimitCheck Check(const Limit& limit, std::optional<double> windingC, const Insul
     check.value = corrected.megaOhm;
   } else {
     if (!figure->value) {
-      check.reason = std::string(FigureName(limit.of)) + " is not available (" + figure->unavailable + ")";
+      check.reason = LimitFigureName(limit.of) + " is not available (" + figure->unavailable + ")";
       return check;
     }
     check.value = figure->value;
@@ -154,17 +145,20 @@ Limits LimitsFor(const AssetRating& asset) {
   Limits result;
   const bool machine = asset.kind == AssetKind::RotatingMachine;
   if (asset.own.minResistanceMegaOhm) {
-    result.limits.push_back({Limit::Of::Resistance, *asset.own.minResistanceMegaOhm, asset.baseTemperatureC, "the asset's own"});
+    result.limits.push_back(
+        {Limit::Of::Resistance, *asset.own.minResistanceMegaOhm, asset.baseTemperatureC, LimitSource::Asset, kOwn});
   } else if (machine) {
     if (auto limit = StandardResistanceLimit(asset, result.missing)) result.limits.push_back(*limit);
   }
   if (asset.own.minPolarisationIndex) {
-    result.limits.push_back({Limit::Of::PolarisationIndex, *asset.own.minPolarisationIndex, kIeeeBaseC, "the asset's own"});
+    result.limits.push_back(
+        {Limit::Of::PolarisationIndex, *asset.own.minPolarisationIndex, kIeeeBaseC, LimitSource::Asset, kOwn});
   } else if (machine) {
     if (auto limit = StandardPiLimit(asset, result.missing)) result.limits.push_back(*limit);
   }
   if (asset.own.minAbsorptionRatio)
-    result.limits.push_back({Limit::Of::AbsorptionRatio, *asset.own.minAbsorptionRatio, kIeeeBaseC, "the asset's own"});
+    result.limits.push_back(
+        {Limit::Of::AbsorptionRatio, *asset.own.minAbsorptionRatio, kIeeeBaseC, LimitSource::Asset, kOwn});
   if (!machine && result.limits.empty())
     result.missing.push_back(std::string(kStandard) + " sets no limits for " +
                              (asset.kind == AssetKind::Other ? std::string("this kind of asset") : "a " + KindName(asset.kind)) +
@@ -196,10 +190,10 @@ Verdict Judge(const std::optional<AssetRating>& asset, std::optional<double> win
   bool failed = false;
   for (const Limit& limit : limits.limits) {
     LimitCheck check = Check(limit, windingC, figures);
-    if (limit.of == Limit::Of::PolarisationIndex && piWaived && limit.basis != "the asset's own") {
+    if (limit.of == Limit::Of::PolarisationIndex && piWaived && limit.source != LimitSource::Asset) {
       check.outcome = LimitCheck::Outcome::Waived;
       check.reason = "PI not assessed: R(60 s) at 40 \u00B0C is above 5,000 M ohm";
-    } else if (limit.of == Limit::Of::PolarisationIndex && waiverUnknown && limit.basis != "the asset's own") {
+    } else if (limit.of == Limit::Of::PolarisationIndex && waiverUnknown && limit.source != LimitSource::Asset) {
       check.outcome = LimitCheck::Outcome::NotAssessed;
       check.value.reset();
       check.reason = "PI not assessed: without a winding temperature it is not known whether R(60 s) at 40 \u00B0C "
@@ -217,28 +211,58 @@ Verdict Judge(const std::optional<AssetRating>& asset, std::optional<double> win
   return verdict;
 }
 
-std::string DescribeLimit(const Limit& limit, const NumberFormat& numbers) {
-  return Subject(limit, numbers) + " at least " + FigureText(limit.of, limit.minimum, numbers) + " (" + limit.basis + ")";
+std::string LimitedFigureText(LimitFigure figure, double value, std::optional<double> limit,
+                              const NumberFormat& numbers) {
+  const bool resistance = figure == LimitFigure::Resistance;
+  const int decimals = resistance ? MegaOhmDecimals(value) : 2;
+  const int shown = limit && value < *limit ? DecimalsShowingBelow(value, *limit, decimals) : decimals;
+  // A resistance's own digits unless more are needed to show it below its limit.
+  return resistance ? MegaOhmDigits(value, numbers, shown > decimals ? shown : 0) + " M ohm"
+                    : FormatGrouped(value, shown, numbers);
 }
 
-std::string DescribeVerdict(const Verdict& verdict, const NumberFormat& numbers) {
+std::string DescribeLimit(const Limit& limit, const NumberFormat& numbers) {
+  return Subject(limit, numbers) + " at least " + LimitText(limit.of, limit.minimum, numbers) + " (" + limit.basis + ")";
+}
+
+std::string DescribeVerdictReason(const Verdict& verdict, const NumberFormat& numbers) {
   std::string text;
   const auto add = [&](const std::string& part) { text += (text.empty() ? "" : "; ") + part; };
   switch (verdict.kind) {
     case Verdict::Kind::Pass:
-      return "Pass";
+      return {};
     case Verdict::Kind::Fail:
       for (const LimitCheck& check : verdict.checks) {
         if (check.outcome != LimitCheck::Outcome::Failed) continue;
-        add(Subject(check.limit, numbers) + " " + FigureText(check.limit.of, *check.value, numbers) + " is below " +
-            FigureText(check.limit.of, check.limit.minimum, numbers) + " (" + check.limit.basis + ")");
+        add(Subject(check.limit, numbers) + " " +
+            LimitedFigureText(check.limit.of, *check.value, check.limit.minimum, numbers) + " is below " +
+            LimitText(check.limit.of, check.limit.minimum, numbers) + " (" + check.limit.basis + ")");
       }
-      return "Fail: " + text;
+      return text;
     case Verdict::Kind::NotAssessed:
       break;
   }
   for (const std::string& reason : verdict.unassessed) add(reason);
-  return "Not assessed: " + (text.empty() ? std::string("no limit applies") : text);
+  return text.empty() ? std::string("no limit applies") : text;
+}
+
+std::string DescribeVerdict(const Verdict& verdict, const NumberFormat& numbers) {
+  const std::string reason = DescribeVerdictReason(verdict, numbers);
+  return VerdictName(verdict.kind) + (reason.empty() ? "" : ": " + reason);
+}
+
+std::vector<JudgedLimit> JudgedLimits(const Verdict& verdict) {
+  std::vector<JudgedLimit> judged;
+  for (const LimitCheck& check : verdict.checks) {
+    judged.push_back({check.limit.of, check.limit.minimum, check.limit.atC, check.limit.source, check.limit.basis,
+                      check.outcome, check.value, check.reason});
+  }
+  return judged;
+}
+
+LimitCheck CheckOf(const JudgedLimit& judged) {
+  return {{judged.figure, judged.minimum, judged.atC, judged.source, judged.basis}, judged.outcome, judged.value,
+          judged.reason};
 }
 
 }  // namespace kelvatrix

@@ -45,10 +45,11 @@ CorrectedResistance CorrectToBase(const Figure& r60, std::optional<double> windi
 
 // A limit that applies to a run, and where it comes from.
 struct Limit {
-  enum class Of { Resistance, PolarisationIndex, AbsorptionRatio };
+  using Of = LimitFigure;
   Of of = Of::Resistance;
   double minimum = 0;
-  double atC = 40;    // a resistance limit's temperature
+  double atC = 40;  // a resistance limit's temperature
+  LimitSource source = LimitSource::Standard;
   std::string basis;  // "IEEE 43-2013, form-wound winding built after 1970", "the asset's own"
 };
 
@@ -61,7 +62,7 @@ Limits LimitsFor(const AssetRating& asset);
 
 // One limit held against the run.
 struct LimitCheck {
-  enum class Outcome { Passed, Failed, NotAssessed, Waived };
+  using Outcome = LimitOutcome;
   Limit limit;
   Outcome outcome = Outcome::NotAssessed;
   std::optional<double> value;  // the figure compared (R corrected to the limit's temperature)
@@ -69,7 +70,7 @@ struct LimitCheck {
 };
 
 struct Verdict {
-  enum class Kind { Pass, Fail, NotAssessed };
+  using Kind = VerdictKind;
   Kind kind = Kind::NotAssessed;
   std::vector<LimitCheck> checks;
   std::vector<std::string> unassessed;  // why the run could not be judged, each reason
@@ -80,9 +81,22 @@ struct Verdict {
 // else is missing. A resistance over the meter's range passes any minimum.
 Verdict Judge(const std::optional<AssetRating>& asset, std::optional<double> windingC, const InsulationIndices& figures);
 
-// "Pass", "Fail: R(60 s) at 40 °C 75 M ohm is below 100 M ohm (IEEE 43-2013, ...)",
-// "Not assessed: no asset", with numbers as `numbers` writes them.
+// "Pass", "Fail: R(60 s) at 40 °C 75.0 M ohm is below 100 M ohm (IEEE 43-2013, ...)",
+// "Not assessed: no asset", with numbers as `numbers` writes them. A failed figure has as
+// many decimals as show it below its limit ("PI 1.998 is below 2.00").
 std::string DescribeVerdict(const Verdict& verdict, const NumberFormat& numbers = {});
+// What follows the verdict's kind: the failed limits, or why it was not assessed; empty
+// for a Pass.
+std::string DescribeVerdictReason(const Verdict& verdict, const NumberFormat& numbers = {});
 std::string DescribeLimit(const Limit& limit, const NumberFormat& numbers = {});
 
+// The limits as the run keeps them.
+std::vector<JudgedLimit> JudgedLimits(const Verdict& verdict);
+// A kept limit as the judgement held it, for describing it again.
+LimitCheck CheckOf(const JudgedLimit& judged);
+
+// A figure as a verdict writes it: a resistance with its unit, a ratio with 2 decimals,
+// and where `limit` is given and the figure is below it, as many decimals as show that.
+std::string LimitedFigureText(LimitFigure figure, double value, std::optional<double> limit,
+                              const NumberFormat& numbers);
 }  // namespace kelvatrix

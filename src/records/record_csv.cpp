@@ -46,7 +46,7 @@ std::string RunCsv(const TestRun& run, const std::optional<Asset>& asset) {
   csv += line("test_voltage_v", Number(run.testVolts)) + line("duration_s", std::to_string(run.durationSeconds));
   csv += line("r60_mohm", Number(run.r60)) + line("r60_corrected_mohm", Number(run.r60Corrected));
   csv += line("base_temperature_c", Number(run.baseC)) + line("dar", Number(run.dar)) + line("pi", Number(run.pi));
-  csv += line("verdict", Text(run.verdict)) + line("verdict_text", Text(run.verdictText));
+  csv += line("verdict", Text(VerdictName(run.verdict))) + line("verdict_text", Text(run.verdictText));
   csv += line("notes", Text(run.notes));
   csv += "\r\ntime_s,voltage_v,resistance_mohm,over_range\r\n";
   for (const RecordedReading& reading : run.readings) {
@@ -78,7 +78,7 @@ std::string HistoryCsv(const std::vector<TestRun>& runs) {
            Text(run.operatorName) + "," + Number(run.windingC) + "," + Number(run.humidityPercent) + "," +
            Number(run.testVolts) + "," + std::to_string(run.durationSeconds) + "," + Number(run.r15) + "," +
            Number(run.r30) + "," + Number(run.r60) + "," + Number(run.r600) + "," + Number(run.dar) + "," +
-           Number(run.pi) + "," + Number(run.r60Corrected) + "," + Number(run.baseC) + "," + Text(run.verdict) + "," +
+           Number(run.pi) + "," + Number(run.r60Corrected) + "," + Number(run.baseC) + "," + Text(VerdictName(run.verdict)) + "," +
            Text(run.verdictText) + "," + Text(run.host) + "," + Text(run.notes) + "\r\n";
   }
   return csv;

@@ -295,31 +295,43 @@ int RenderRecordPage(PageCanvas& pages, const TestRun& run, const std::optional<
               {"R(30 s)", ResistanceFigure(run.r30, run, 30, numbers)},
               {"R(60 s)", ResistanceFigure(run.r60, run, 60, numbers)},
               {"R(10 min)", ResistanceFigure(run.r600, run, 600, numbers)}},
-             {{"R(60 s) at " + CelsiusText(run.baseC, numbers),
-               run.r60Corrected ? MegaOhmText(run.r60Corrected, numbers) : std::string("not corrected")},
+             {{"R(60 s) at " + CelsiusText(run.baseC, numbers), RunFigureText(run, LimitFigure::Resistance, numbers)},
               {"Correction factor", run.correctionFactor ? FormatGrouped(*run.correctionFactor, 3, numbers) : "-"},
-              {"DAR = R(60 s) / R(30 s)", RatioText(run.dar, numbers)},
-              {"PI = R(10 min) / R(60 s)", RatioText(run.pi, numbers)}});
+              {"DAR = R(60 s) / R(30 s)", RunFigureText(run, LimitFigure::AbsorptionRatio, numbers)},
+              {"PI = R(10 min) / R(60 s)", RunFigureText(run, LimitFigure::PolarisationIndex, numbers)}});
   page.Wrapped(Small(), "Correction: " + Or(run.correctionMethod, "none"), 2);
 
   page.Heading("Limits and verdict");
-  const InsulationIndices figures = ComputeIndices(RowsOfRun(run));
-  const Verdict verdict =
-      Judge(asset ? std::optional<AssetRating>(asset->rating) : std::nullopt, run.windingC, figures);
-  if (verdict.checks.empty()) page.Wrapped(Body(), "No limit applies to this run.", 1);
-  for (const LimitCheck& check : verdict.checks) {
+  // What the run was judged on when it was kept or last changed; a run kept before the
+  // records kept that is shown against its asset as it is now, saying so.
+  const InsulationIndices figures = ComputeIndices(run.readings);
+  const Verdict now = Judge(asset ? std::optional<AssetRating>(asset->rating) : std::nullopt, run.windingC, figures);
+  std::vector<LimitCheck> checks;
+  for (const JudgedLimit& judged : run.limits) checks.push_back(CheckOf(judged));
+  if (run.limits.empty() && !now.checks.empty()) {
+    page.Wrapped(Small(), "The limits this run was judged on were not kept; those of its asset as it is now:", 1);
+    checks = now.checks;
+  }
+  if (checks.empty()) page.Wrapped(Body(), "No limit applied to this run.", 1);
+  for (const LimitCheck& check : checks) {
     std::string line = DescribeLimit(check.limit, numbers);
     if (check.value) {
-      line += ": " + (check.limit.of == Limit::Of::Resistance ? MegaOhmText(check.value, numbers)
-                                                               : FormatGrouped(*check.value, 2, numbers));
+      line += ": " + LimitedFigureText(check.limit.of, *check.value,
+                                       check.outcome == LimitOutcome::Failed ? std::optional(check.limit.minimum)
+                                                                             : std::nullopt,
+                                       numbers);
     }
     page.Wrapped(Body(), line + ", " + CheckText(check), 2);
   }
   page.Skip(1);
-  const Rgb verdictColour = run.verdict == "Pass" ? kPass : run.verdict == "Fail" ? kFail : kGrey;
-  page.Text(0, HeadingFont(), "Verdict: " + Or(run.verdict, "Not assessed"), verdictColour);
+  const Rgb verdictColour = run.verdict == VerdictKind::Pass ? kPass : run.verdict == VerdictKind::Fail ? kFail : kGrey;
+  page.Text(0, HeadingFont(), "Verdict: " + VerdictName(run.verdict), verdictColour);
   page.Skip(page.LineHeight(HeadingFont()) / page.Mm(1));
-  if (run.verdict != "Pass") page.Wrapped(Body(), run.verdictText, 3);
+  if (run.verdict != VerdictKind::Pass) page.Wrapped(Body(), run.verdictText, 3);
+  // An asset changed since (its kind, rating or own limits) may judge the run otherwise.
+  if (!run.limits.empty() && DescribeVerdict(now) != run.verdictText) {
+    page.Wrapped(Small(), "Against its asset as it is now the run would be judged: " + DescribeVerdict(now, numbers), 3);
+  }
 
   page.Heading("Resistance over time");
   // What is left above the notes, the signatures and the foot goes to the curve.

@@ -2,14 +2,12 @@
 
 #include <cmath>
 
+#include "export/insulation_indices.h"
+#include "records/insulation_assessment.h"
+
 namespace kelvatrix {
 namespace {
 
-// As many decimals as a reader of the figure needs: none from 100 up, 2 below 10.
-std::string Figure3(double value, const NumberFormat& numbers) {
-  const double size = std::fabs(value);
-  return FormatGrouped(value, size >= 100 ? 0 : size >= 10 ? 1 : size >= 1 ? 2 : 3, numbers);
-}
 
 }  // namespace
 
@@ -26,7 +24,23 @@ bool OverRangeAt(const TestRun& run, int seconds) {
 }
 
 std::string MegaOhmText(const std::optional<double>& megaOhm, const NumberFormat& numbers) {
-  return megaOhm ? Figure3(*megaOhm, numbers) + " M ohm" : std::string("over range");
+  return megaOhm ? MegaOhmDigits(*megaOhm, numbers) + " M ohm" : std::string("over range");
+}
+
+std::string RunFigureText(const TestRun& run, LimitFigure figure, const NumberFormat& numbers) {
+  const std::optional<double> value = figure == LimitFigure::Resistance          ? run.r60Corrected
+                                      : figure == LimitFigure::PolarisationIndex ? run.pi
+                                                                                 : run.dar;
+  if (!value) return figure == LimitFigure::Resistance ? "not corrected" : "not available";
+  std::optional<double> failed;
+  for (const JudgedLimit& limit : run.limits) {
+    // A resistance limit at another temperature than the run's base was held against
+    // another figure than this one.
+    if (limit.figure == figure && limit.outcome == LimitOutcome::Failed &&
+        (figure != LimitFigure::Resistance || limit.atC == run.baseC))
+      failed = limit.minimum;
+  }
+  return LimitedFigureText(figure, *value, failed, numbers);
 }
 
 std::string CelsiusText(const std::optional<double>& celsius, const NumberFormat& numbers) {
@@ -46,18 +60,19 @@ std::string DescribeRunFigures(const TestRun& run, const std::optional<Asset>& a
     text += MegaOhmText(run.r60, numbers);
     if (run.windingC) text += " at " + CelsiusText(run.windingC, numbers);
     if (run.r60Corrected) {
-      text += ", " + MegaOhmText(run.r60Corrected, numbers) + " at " + CelsiusText(run.baseC, numbers);
+      text += ", " + RunFigureText(run, LimitFigure::Resistance, numbers) + " at " + CelsiusText(run.baseC, numbers);
       if (run.correctionFactor) text += " (x " + FormatGrouped(*run.correctionFactor, 3, numbers) + ")";
     } else if (run.r60) {
       text += ", not corrected to " + CelsiusText(run.baseC, numbers) + (run.windingC ? "" : ": no winding temperature");
     }
   }
-  text += "; DAR " + RatioText(run.dar, numbers) + "; PI " + RatioText(run.pi, numbers);
+  text += "; DAR " + RunFigureText(run, LimitFigure::AbsorptionRatio, numbers) +
+          "; PI " + RunFigureText(run, LimitFigure::PolarisationIndex, numbers);
   return text;
 }
 
 std::string DescribeRun(const TestRun& run, const std::optional<Asset>& asset, const NumberFormat& numbers) {
-  return DescribeRunFigures(run, asset, numbers) + "; " + (run.verdictText.empty() ? run.verdict : run.verdictText);
+  return DescribeRunFigures(run, asset, numbers) + "; " + (run.verdictText.empty() ? VerdictName(run.verdict) : run.verdictText);
 }
 
 }  // namespace kelvatrix

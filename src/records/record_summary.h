@@ -19,6 +19,9 @@ std::string DescribeRunFigures(const TestRun& run, const std::optional<Asset>& a
 
 // A resistance in M ohm as the records show it ("1,230 M ohm", "over range" for none).
 std::string MegaOhmText(const std::optional<double>& megaOhm, const NumberFormat& numbers);
+// A run's corrected R(60 s), PI or DAR as everything that shows the run writes it: with the
+// digits that show it below a limit it failed, as its verdict does ("99.98 M ohm", "1.998").
+std::string RunFigureText(const TestRun& run, LimitFigure figure, const NumberFormat& numbers);
 // A ratio, "1.86"; "not available" for none.
 std::string RatioText(const std::optional<double>& ratio, const NumberFormat& numbers);
 // Whether the run's reading at `seconds` was over the meter's range.

@@ -1,41 +1,10 @@
 #include "records/run_record.h"
 
-#include <charconv>
 #include <cmath>
 
 #include "records/insulation_assessment.h"
 
 namespace kelvatrix {
-namespace {
-
-// A number as the table keeps it, digits and a point whatever the locale.
-std::string TableText(double value) {
-  char text[400];
-  const auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
-  return error == std::errc() ? std::string(text, end) : std::string();
-}
-
-const char* VerdictName(Verdict::Kind kind) {
-  switch (kind) {
-    case Verdict::Kind::Pass: return "Pass";
-    case Verdict::Kind::Fail: return "Fail";
-    case Verdict::Kind::NotAssessed: break;
-  }
-  return "Not assessed";
-}
-
-}  // namespace
-
-std::vector<RunRow> RowsOfRun(const TestRun& run) {
-  std::vector<RunRow> rows;
-  rows.reserve(run.readings.size());
-  for (const RecordedReading& reading : run.readings) {
-    rows.push_back({std::to_string(reading.seconds), reading.volts ? TableText(*reading.volts) : std::string(),
-                    reading.megaOhm ? TableText(*reading.megaOhm) : std::string("----"), "M ohm"});
-  }
-  return rows;
-}
-
 void TakeConditions(TestRun& run, const RunConditions& conditions, const std::optional<Asset>& asset) {
   run.assetId = asset ? std::optional(asset->id) : std::nullopt;
   run.operatorName = conditions.operatorName;
@@ -46,7 +15,7 @@ void TakeConditions(TestRun& run, const RunConditions& conditions, const std::op
 }
 
 void AssessRun(TestRun& run, const std::optional<Asset>& asset) {
-  const InsulationIndices figures = ComputeIndices(RowsOfRun(run));
+  const InsulationIndices figures = ComputeIndices(run.readings);
   run.testVolts = figures.testVoltage.value;
   run.durationSeconds = figures.durationSeconds;
   run.r15 = figures.r15.value;
@@ -64,8 +33,10 @@ void AssessRun(TestRun& run, const std::optional<Asset>& asset) {
   run.correctionMethod = corrected.method;
   const Verdict verdict =
       Judge(asset ? std::optional<AssetRating>(asset->rating) : std::nullopt, run.windingC, figures);
-  run.verdict = VerdictName(verdict.kind);
+  run.verdict = verdict.kind;
   run.verdictText = DescribeVerdict(verdict);
+  run.verdictReason = DescribeVerdictReason(verdict);
+  run.limits = JudgedLimits(verdict);
 }
 
 std::vector<TestRun> RecordsOfDownload(const std::vector<RunRow>& rows, const std::optional<Asset>& asset,

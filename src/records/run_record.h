@@ -35,7 +35,4 @@ void AssessRun(TestRun& run, const std::optional<Asset>& asset);
 // aside: the asset is the one given), its figures, correction and verdict made again.
 void TakeConditions(TestRun& run, const RunConditions& conditions, const std::optional<Asset>& asset);
 
-// A record's readings as savedata's rows, for the figures' computation.
-std::vector<RunRow> RowsOfRun(const TestRun& run);
-
 }  // namespace kelvatrix

@@ -6,6 +6,7 @@
 #include <charconv>
 
 #include "platform/database_error.h"
+#include "platform/random_identity.h"
 #include "store/record_tables.h"
 
 namespace kelvatrix {
@@ -98,12 +99,34 @@ Asset AssetOf(const std::vector<OdbcText>& row) {
   return asset;
 }
 
+OdbcText TextOrNull(const std::string& text) { return text.empty() ? OdbcText() : OdbcText(text); }
+
 std::vector<OdbcText> RunValues(const TestRun& run) {
   return {Integer(run.assetId), run.takenAt, Integer(run.utcOffsetMinutes), run.operatorName, Number(run.windingC),
           Number(run.humidityPercent), run.notes, run.host, Number(run.testVolts), Integer(run.durationSeconds),
           Number(run.r15), Number(run.r30), Number(run.r60), Number(run.r600), Number(run.dar), Number(run.pi),
           Number(run.r60Corrected), Number(run.baseC), Number(run.correctionFactor), run.correctionMethod,
-          run.verdict, run.verdictText};
+          VerdictName(run.verdict), run.verdictText, TextOrNull(run.uuid), TextOrNull(run.endedEarly)};
+}
+
+std::vector<OdbcText> LimitValues(std::int64_t runId, std::size_t seq, const JudgedLimit& limit) {
+  return {Integer(runId), Integer(static_cast<std::int64_t>(seq)), LimitFigureName(limit.figure), Number(limit.minimum),
+          Number(limit.atC), limit.source == LimitSource::Asset ? "asset" : "standard", limit.basis,
+          LimitOutcomeName(limit.outcome), Number(limit.value), limit.reason};
+}
+
+JudgedLimit LimitOf(const std::vector<OdbcText>& row) {
+  // row: run_id, seq, then the columns in order.
+  JudgedLimit limit;
+  limit.figure = LimitFigureNamed(TextOf(row[2])).value_or(LimitFigure::Resistance);
+  limit.minimum = NumberOf(row[3]).value_or(0);
+  limit.atC = NumberOf(row[4]).value_or(40);
+  limit.source = TextOf(row[5]) == "asset" ? LimitSource::Asset : LimitSource::Standard;
+  limit.basis = TextOf(row[6]);
+  limit.outcome = LimitOutcomeNamed(TextOf(row[7])).value_or(LimitOutcome::NotAssessed);
+  limit.value = NumberOf(row[8]);
+  limit.reason = TextOf(row[9]);
+  return limit;
 }
 
 // The figures a run can have; another is what a broken program or a hand in the database
@@ -146,8 +169,13 @@ TestRun RunOf(const std::vector<OdbcText>& row) {
   run.baseC = Plausible(row[18], -273.15, 1000, "base temperature", bad).value_or(40);
   run.correctionFactor = Plausible(row[19], 0, kMostMegaOhm, "correction factor", bad);
   run.correctionMethod = TextOf(row[20]);
-  run.verdict = TextOf(row[21]);
+  run.verdict = VerdictNamed(TextOf(row[21])).value_or(VerdictKind::NotAssessed);
   run.verdictText = TextOf(row[22]);
+  // The sentence is the kind, then what it rests on.
+  const std::string kind = VerdictName(run.verdict) + ": ";
+  if (run.verdictText.rfind(kind, 0) == 0) run.verdictReason = run.verdictText.substr(kind.size());
+  run.uuid = TextOf(row[23]);
+  run.endedEarly = TextOf(row[24]);
   return run;
 }
 
@@ -167,27 +195,78 @@ RecordStore::RecordStore(const std::string& connectionString, std::optional<Data
   // Each table on its own: a database without transactional DDL (Access) may hold some of
   // them after a start that failed half way.
   for (const RecordTable& table : RecordTables(dialect_)) {
-    const auto there = [&] {
-      try {
-        OdbcStatement probe(connection_, ProbeRecordTable(table.name));
-        probe.Execute();
-        probe.Close();
-        return true;
-      } catch (const DatabaseError&) {
-        return false;
-      }
-    };
     // Looked for first everywhere: a query costs less than a CREATE ... IF NOT EXISTS, which
     // a server answers with a notice and a transaction of its own (the records window's
     // first opening on PostgreSQL waited for three of them).
-    if (there()) continue;
+    if (std::optional<std::vector<std::string>> columns = TableColumns(table.name)) {
+      AddMissingColumns(table, *columns);
+      continue;
+    }
     try {
       for (const std::string& create : table.create) connection_.Execute(create);
     } catch (const DatabaseError&) {
       // Another program made it at the same moment: what counts is that it is there.
-      if (!there()) throw;
+      if (!TableColumns(table.name)) throw;
     }
   }
+}
+
+std::optional<std::vector<std::string>> RecordStore::TableColumns(const std::string& table) {
+  try {
+    OdbcStatement probe(connection_, ProbeRecordTable(table));
+    probe.Execute();
+    std::vector<std::string> names = probe.ColumnNames();
+    probe.Close();
+    for (std::string& name : names) {
+      for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return names;
+  } catch (const DatabaseError&) {
+    return std::nullopt;
+  }
+}
+
+void RecordStore::AddMissingColumns(const RecordTable& table, const std::vector<std::string>& present) {
+  for (const RecordColumn& column : *table.columns) {
+    if (std::find(present.begin(), present.end(), column.name) != present.end()) continue;
+    try {
+      connection_.Execute(AddRecordColumn(dialect_, table.name, column));
+    } catch (const DatabaseError&) {
+      // Another program of this release added it at the same moment.
+      const std::optional<std::vector<std::string>> now = TableColumns(table.name);
+      if (!now || std::find(now->begin(), now->end(), column.name) == now->end()) throw;
+    }
+    if (std::string(column.name) == "uuid") GiveRunsIdentities();
+    for (const auto& [added, statement] : table.afterAdding) {
+      if (added != column.name) continue;
+      try {
+        connection_.Execute(statement);
+      } catch (const DatabaseError&) {
+        // Made by another program at the same moment, where the database has no IF NOT
+        // EXISTS (Access).
+      }
+    }
+  }
+}
+
+void RecordStore::GiveRunsIdentities() {
+  // Runs kept before runs had an identity get one now, so that every run can go to
+  // another database without clashing.
+  std::vector<std::int64_t> ids;
+  {
+    OdbcStatement without(connection_, "SELECT " + QuotedField(dialect_, "id") + " FROM testrun WHERE " +
+                                           QuotedField(dialect_, "uuid") + " IS NULL");
+    without.Execute();
+    while (auto row = without.Fetch()) ids.push_back(IntegerOf((*row)[0]));
+  }
+  if (ids.empty()) return;
+  OdbcTransaction transaction(connection_);
+  OdbcStatement give(connection_,
+                     "UPDATE testrun SET " + QuotedField(dialect_, "uuid") + " = ? WHERE " +
+                         QuotedField(dialect_, "id") + " = ? AND " + QuotedField(dialect_, "uuid") + " IS NULL",
+                     {OdbcType::Text, OdbcType::Integer});
+  for (const std::int64_t id : ids) give.Execute({NewUuid(), Integer(id)});
+  transaction.Commit();
 }
 
 RecordStore::~RecordStore() = default;
@@ -251,8 +330,58 @@ void RecordStore::UpdateAsset(const Asset& asset) {
 }
 
 void RecordStore::UpdateRun(const TestRun& run) {
+  OdbcTransaction transaction(connection_);
   if (!UpdateRow("testrun", RunColumns(), RunValues(run), run.id)) {
     throw DatabaseError("Run " + std::to_string(run.id) + " is no longer in the records");
+  }
+  OdbcStatement old(connection_, "DELETE FROM testlimit WHERE " + QuotedField(dialect_, "run_id") + " = ?",
+                    {OdbcType::Integer});
+  old.Execute({Integer(run.id)});
+  InsertLimits(run.id, run.limits);
+  transaction.Commit();
+}
+
+void RecordStore::UpdateRuns(const std::vector<TestRun>& runs) {
+  // One transaction: an asset's runs are judged again all together, or not at all.
+  OdbcTransaction transaction(connection_);
+  for (const TestRun& run : runs) {
+    if (!UpdateRow("testrun", RunColumns(), RunValues(run), run.id)) continue;  // deleted meanwhile
+    OdbcStatement old(connection_, "DELETE FROM testlimit WHERE " + QuotedField(dialect_, "run_id") + " = ?",
+                      {OdbcType::Integer});
+    old.Execute({Integer(run.id)});
+    InsertLimits(run.id, run.limits);
+  }
+  transaction.Commit();
+}
+
+void RecordStore::InsertLimits(std::int64_t runId, const std::vector<JudgedLimit>& limits) {
+  if (limits.empty()) return;
+  const SqlStatement insert = InsertRecordRows(dialect_, "testlimit", LimitColumns(), 1);
+  std::string text = insert.text;
+  if (dialect_.insertReturnsId) text.erase(text.rfind(" RETURNING "));
+  OdbcStatement statement(connection_, text, insert.parameters);
+  for (std::size_t i = 0; i < limits.size(); ++i) {
+    const std::vector<OdbcText> values = LimitValues(runId, i + 1, limits[i]);
+    CheckLengths(LimitColumns(), values);
+    statement.Execute(values);
+  }
+}
+
+void RecordStore::ReadLimits(std::vector<TestRun>& runs, const std::string& where,
+                             const std::vector<OdbcText>& parameters) {
+  if (runs.empty()) return;
+  OdbcStatement query(connection_,
+                      "SELECT " + ColumnList(dialect_, LimitColumns(), false) + " FROM testlimit WHERE " +
+                          QuotedField(dialect_, "run_id") + " " + where + " ORDER BY " +
+                          QuotedField(dialect_, "run_id") + ", " + QuotedField(dialect_, "seq"),
+                      std::vector<OdbcType>(parameters.size(), OdbcType::Integer));
+  query.Execute(parameters);
+  std::size_t at = 0;
+  while (auto row = query.Fetch()) {
+    const std::int64_t runId = IntegerOf((*row)[0]);
+    // Both in order of the run's id: one pass, whatever the number of runs.
+    while (at < runs.size() && runs[at].id < runId) ++at;
+    if (at < runs.size() && runs[at].id == runId) runs[at].limits.push_back(LimitOf(*row));
   }
 }
 
@@ -261,6 +390,9 @@ void RecordStore::DeleteRun(std::int64_t id) {
   OdbcStatement readings(connection_, "DELETE FROM testreading WHERE " + QuotedField(dialect_, "run_id") + " = ?",
                          {OdbcType::Integer});
   readings.Execute({Integer(id)});
+  OdbcStatement limits(connection_, "DELETE FROM testlimit WHERE " + QuotedField(dialect_, "run_id") + " = ?",
+                       {OdbcType::Integer});
+  limits.Execute({Integer(id)});
   OdbcStatement run(connection_, "DELETE FROM testrun WHERE " + QuotedField(dialect_, "id") + " = ?",
                     {OdbcType::Integer});
   run.Execute({Integer(id)});
@@ -343,7 +475,41 @@ OdbcStatement& RecordStore::ReadingInsert(int rows) {
   return *statement;
 }
 
+std::optional<std::int64_t> RecordStore::RunIdOf(const std::string& uuid) {
+  OdbcStatement query(connection_,
+                      "SELECT " + QuotedField(dialect_, "id") + " FROM testrun WHERE " + QuotedField(dialect_, "uuid") +
+                          " = ?",
+                      {OdbcType::Text});
+  query.Execute({uuid});
+  const auto row = query.Fetch();
+  query.Close();
+  if (!row) return std::nullopt;
+  return IntegerOf((*row)[0]);
+}
+
+std::optional<TestRun> RecordStore::RunByIdentity(const std::string& uuid) {
+  const std::optional<std::int64_t> id = RunIdOf(uuid);
+  return id ? Run(*id) : std::nullopt;
+}
+
 std::int64_t RecordStore::KeepRun(const TestRun& run) {
+  // Kept once by its identity: a keep repeated after a crash between the commit and the
+  // journal's removal finds the run there already.
+  if (!run.uuid.empty()) {
+    if (const std::optional<std::int64_t> kept = RunIdOf(run.uuid)) return *kept;
+  }
+  try {
+    return InsertRun(run);
+  } catch (const DatabaseError&) {
+    // Another program kept the same run at the same moment (its identity is unique).
+    if (!run.uuid.empty()) {
+      if (const std::optional<std::int64_t> kept = RunIdOf(run.uuid)) return *kept;
+    }
+    throw;
+  }
+}
+
+std::int64_t RecordStore::InsertRun(const TestRun& run) {
   if (!insertRun_) {
     const SqlStatement insert = InsertRecordRows(dialect_, "testrun", RunColumns(), 1);
     insertRun_ = std::make_unique<OdbcStatement>(connection_, insert.text, insert.parameters);
@@ -365,6 +531,7 @@ std::int64_t RecordStore::KeepRun(const TestRun& run) {
     }
     ReadingInsert(static_cast<int>(count)).Execute(values);
   }
+  InsertLimits(id, run.limits);
   transaction.Commit();
   return id;
 }
@@ -397,7 +564,9 @@ std::optional<TestRun> RecordStore::Run(std::int64_t id) {
     }
     run.readings.push_back({static_cast<int>(IntegerOf((*reading)[0])), volts, megaOhm});
   }
-  return run;
+  std::vector<TestRun> one{std::move(run)};
+  ReadLimits(one, "= ?", {Integer(id)});
+  return std::move(one.front());
 }
 
 std::vector<TestRun> RecordStore::RunsOf(std::optional<std::int64_t> assetId) {
@@ -407,10 +576,36 @@ std::vector<TestRun> RecordStore::RunsOf(std::optional<std::int64_t> assetId) {
                           (assetId ? " = ?" : " IS NULL") + " ORDER BY " + QuotedField(dialect_, "taken_at") + ", " +
                           QuotedField(dialect_, "id"),
                       {OdbcType::Integer});
-  query.Execute(assetId ? std::vector<OdbcText>{Integer(*assetId)} : std::vector<OdbcText>{});
+  const std::vector<OdbcText> parameters = assetId ? std::vector<OdbcText>{Integer(*assetId)} : std::vector<OdbcText>{};
+  query.Execute(parameters);
   std::vector<TestRun> runs;
   while (auto row = query.Fetch()) runs.push_back(RunOf(*row));
+  // Their limits in one query, matched by id.
+  std::vector<TestRun*> byId;
+  for (TestRun& run : runs) byId.push_back(&run);
+  std::sort(byId.begin(), byId.end(), [](const TestRun* a, const TestRun* b) { return a->id < b->id; });
+  std::vector<TestRun> sorted;
+  for (TestRun* run : byId) sorted.push_back(std::move(*run));
+  ReadLimits(sorted, "IN (SELECT " + QuotedField(dialect_, "id") + " FROM testrun WHERE " + asset +
+                         (assetId ? " = ?)" : " IS NULL)"),
+             parameters);
+  for (std::size_t i = 0; i < byId.size(); ++i) *byId[i] = std::move(sorted[i]);
   return runs;
+}
+
+Asset RecordStore::AssetTagged(const std::string& tag, const AssetRating& rating) {
+  if (std::optional<Asset> there = AssetByTag(tag)) return *there;
+  Asset asset;
+  asset.tag = tag;
+  asset.rating = rating;
+  try {
+    asset.id = AddAsset(asset);
+  } catch (const DatabaseError&) {
+    // Another bench made it at the same moment: it is the one.
+    if (std::optional<Asset> there = AssetByTag(tag)) return *there;
+    throw;
+  }
+  return asset;
 }
 
 }  // namespace kelvatrix

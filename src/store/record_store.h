@@ -45,23 +45,43 @@ class RecordStore {
   // Every asset, by tag.
   std::vector<Asset> Assets();
 
-  // Keeps `run` and its readings together, or nothing of them; returns its id.
+  // The asset tagged `tag`, made with `rating` where there is none yet (or read, where
+  // another program made it at the same moment).
+  Asset AssetTagged(const std::string& tag, const AssetRating& rating);
+
+  // Keeps `run` with its readings and judged limits together, or nothing of them; returns
+  // its id. A run whose identity (uuid) is kept already is not kept again: its id is given.
   std::int64_t KeepRun(const TestRun& run);
-  // A run with its readings.
+  // A run with its readings and limits, by its id or its identity.
   std::optional<TestRun> Run(std::int64_t id);
-  // An asset's runs (none: the runs without an asset), oldest first, without readings.
+  std::optional<TestRun> RunByIdentity(const std::string& uuid);
+  // An asset's runs (none: the runs without an asset), oldest first, with their limits
+  // but without readings.
   std::vector<TestRun> RunsOf(std::optional<std::int64_t> assetId);
 
   // Every asset by tag with its runs counted and its last test, in three queries whatever
   // the number of assets.
   std::vector<AssetSummary> AssetSummaries();
-  // Changes what a kept run says of itself (its asset, conditions, figures and verdict;
-  // not its readings).
+  // Changes what a kept run says of itself (its asset, conditions, figures, verdict and
+  // limits; not its readings).
   void UpdateRun(const TestRun& run);
+  // The same for several runs, in one transaction; runs no longer there are passed over.
+  void UpdateRuns(const std::vector<TestRun>& runs);
   // Removes a run and its readings together.
   void DeleteRun(std::int64_t id);
 
  private:
+  // A table's columns, lower case; nothing where it is not there.
+  std::optional<std::vector<std::string>> TableColumns(const std::string& table);
+  // A table an older release made gains the columns added since.
+  void AddMissingColumns(const RecordTable& table, const std::vector<std::string>& present);
+  void GiveRunsIdentities();
+  void InsertLimits(std::int64_t runId, const std::vector<JudgedLimit>& limits);
+  // The judged limits of the runs `where` selects ("= ?" of a run, or an asset's runs),
+  // by run.
+  void ReadLimits(std::vector<TestRun>& runs, const std::string& where, const std::vector<OdbcText>& parameters);
+  std::optional<std::int64_t> RunIdOf(const std::string& uuid);
+  std::int64_t InsertRun(const TestRun& run);
   std::int64_t NewId(OdbcStatement& insert);
   std::optional<Asset> AssetWhere(const char* column, const OdbcText& value, OdbcType type);
   bool UpdateRow(const char* table, const std::vector<RecordColumn>& columns, std::vector<OdbcText> values,

@@ -86,6 +86,19 @@ const std::vector<RecordColumn>& RunColumns() {
       {"correction_method", Type::Text, 255},
       {"verdict", Type::Text, 20},
       {"verdict_text", Type::LongText},
+      // Since runs have an identity of their own: unique across benches and databases.
+      {"uuid", Type::Text, 36},
+      {"ended_early", Type::Text, 255},
+  };
+  return columns;
+}
+
+const std::vector<RecordColumn>& LimitColumns() {
+  static const std::vector<RecordColumn> columns = {
+      {"run_id", Type::Integer},  {"seq", Type::Integer},        {"figure", Type::Text, 20},
+      {"minimum", Type::Real},    {"at_c", Type::Real},          {"source", Type::Text, 20},
+      {"basis", Type::Text, 255}, {"outcome", Type::Text, 20},   {"value", Type::Real},
+      {"reason", Type::LongText},
   };
   return columns;
 }
@@ -100,19 +113,31 @@ const std::vector<RecordColumn>& ReadingColumns() {
 
 std::vector<RecordTable> RecordTables(const DatabaseDialect& dialect) {
   const std::string ifMissing = dialect.createIfNotExists ? "IF NOT EXISTS " : "";
+  const std::string uuidIndex =
+      "CREATE UNIQUE INDEX " + ifMissing + "testrun_uuid ON testrun (" + QuotedField(dialect, "uuid") + ")";
+  const auto key = [&](const char* name) {
+    return ", CONSTRAINT " + std::string(name) + " PRIMARY KEY (" + QuotedField(dialect, "run_id") + ", " +
+           QuotedField(dialect, "seq") + ")";
+  };
   // Constraints named: the Access driver takes a table constraint only with its name.
   return {
-      {"asset", {Create(dialect, "asset", AssetColumns(), ", CONSTRAINT asset_tag UNIQUE (" + QuotedField(dialect, "tag") + ")")}},
-      {"testrun",
+      {"asset", &AssetColumns(),
+       {Create(dialect, "asset", AssetColumns(), ", CONSTRAINT asset_tag UNIQUE (" + QuotedField(dialect, "tag") + ")")},
+       {}},
+      {"testrun", &RunColumns(),
        {Create(dialect, "testrun", RunColumns(), ""),
         // An asset's runs by time: its history and its trend.
         "CREATE INDEX " + ifMissing + "testrun_asset ON testrun (" + QuotedField(dialect, "asset_id") + ", " +
-            QuotedField(dialect, "taken_at") + ")"}},
-      {"testreading",
-       {Create(dialect, "testreading", ReadingColumns(),
-               ", CONSTRAINT testreading_key PRIMARY KEY (" + QuotedField(dialect, "run_id") + ", " +
-                   QuotedField(dialect, "seq") + ")")}},
+            QuotedField(dialect, "taken_at") + ")",
+        uuidIndex},
+       {{"uuid", uuidIndex}}},
+      {"testreading", &ReadingColumns(), {Create(dialect, "testreading", ReadingColumns(), key("testreading_key"))}, {}},
+      {"testlimit", &LimitColumns(), {Create(dialect, "testlimit", LimitColumns(), key("testlimit_key"))}, {}},
   };
+}
+
+std::string AddRecordColumn(const DatabaseDialect& dialect, const std::string& table, const RecordColumn& column) {
+  return "ALTER TABLE " + table + " ADD COLUMN " + QuotedField(dialect, column.name) + " " + TypeOf(dialect, column);
 }
 
 std::string ProbeRecordTable(const std::string& table) { return "SELECT * FROM " + table + " WHERE 1 = 0"; }

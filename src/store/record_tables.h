@@ -20,16 +20,24 @@ struct RecordColumn {
 const std::vector<RecordColumn>& AssetColumns();    // "id" first
 const std::vector<RecordColumn>& RunColumns();      // "id" first
 const std::vector<RecordColumn>& ReadingColumns();  // "run_id", "seq", ...
+const std::vector<RecordColumn>& LimitColumns();    // "run_id", "seq", ...: the limits a run was judged on
 
-// Each table and the statements that make it (its index with it), IF NOT EXISTS where
-// the database has it; where not (Access), made after a probe found the table missing.
+// Each table, its columns and the statements that make it (its indexes with it), IF NOT
+// EXISTS where the database has it; where not (Access), made after a probe found the
+// table missing. A table an older release made lacks the columns added since: each is
+// added, and the statements its own index needs follow.
 struct RecordTable {
   std::string name;
+  const std::vector<RecordColumn>* columns;
   std::vector<std::string> create;
+  std::vector<std::pair<std::string, std::string>> afterAdding;  // column, statement
 };
 std::vector<RecordTable> RecordTables(const DatabaseDialect& dialect);
-// Answers with no rows when the table is there, fails otherwise.
+// Answers with no rows when the table is there, fails otherwise; its columns are the
+// table's.
 std::string ProbeRecordTable(const std::string& table);
+// Adds `column` to `table`.
+std::string AddRecordColumn(const DatabaseDialect& dialect, const std::string& table, const RecordColumn& column);
 
 // "a, b, c" quoted, from `columns` leaving out an "id" column first.
 std::string ColumnList(const DatabaseDialect& dialect, const std::vector<RecordColumn>& columns, bool withId);

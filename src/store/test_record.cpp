@@ -38,7 +38,24 @@ constexpr std::array<std::pair<WindingForm, const char*>, 4> kForms{{{WindingFor
 constexpr std::array<std::pair<WindingEra, const char*>, 3> kEras{
     {{WindingEra::NotKnown, ""}, {WindingEra::Before1970, "before 1970"}, {WindingEra::From1970, "1970 or later"}}};
 
+constexpr std::array<std::pair<VerdictKind, const char*>, 3> kVerdicts{
+    {{VerdictKind::Pass, "Pass"}, {VerdictKind::Fail, "Fail"}, {VerdictKind::NotAssessed, "Not assessed"}}};
+constexpr std::array<std::pair<LimitFigure, const char*>, 3> kFigures{{{LimitFigure::Resistance, "R(60 s)"},
+                                                                        {LimitFigure::PolarisationIndex, "PI"},
+                                                                        {LimitFigure::AbsorptionRatio, "DAR"}}};
+constexpr std::array<std::pair<LimitOutcome, const char*>, 4> kOutcomes{{{LimitOutcome::Passed, "passed"},
+                                                                          {LimitOutcome::Failed, "failed"},
+                                                                          {LimitOutcome::NotAssessed, "not assessed"},
+                                                                          {LimitOutcome::Waived, "waived"}}};
+
 }  // namespace
+
+std::string VerdictName(VerdictKind kind) { return NameOf(kVerdicts, kind); }
+std::optional<VerdictKind> VerdictNamed(const std::string& name) { return Named(kVerdicts, name); }
+std::string LimitFigureName(LimitFigure figure) { return NameOf(kFigures, figure); }
+std::optional<LimitFigure> LimitFigureNamed(const std::string& name) { return Named(kFigures, name); }
+std::string LimitOutcomeName(LimitOutcome outcome) { return NameOf(kOutcomes, outcome); }
+std::optional<LimitOutcome> LimitOutcomeNamed(const std::string& name) { return Named(kOutcomes, name); }
 
 bool ImpossibleFigure(const TestRun& run, const std::string& figure) {
   for (const std::string& said : run.impossible) {

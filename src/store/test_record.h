@@ -42,6 +42,25 @@ struct Asset {
   AssetRating rating;
 };
 
+// A run's verdict: kept by its name ("Pass", "Fail", "Not assessed").
+enum class VerdictKind { Pass, Fail, NotAssessed };
+
+// A limit a run was judged against, as it was then: what it limits, its minimum, where it
+// came from, and how the run's figure fared.
+enum class LimitFigure { Resistance, PolarisationIndex, AbsorptionRatio };
+enum class LimitSource { Standard, Asset };
+enum class LimitOutcome { Passed, Failed, NotAssessed, Waived };
+struct JudgedLimit {
+  LimitFigure figure = LimitFigure::Resistance;
+  double minimum = 0;
+  double atC = 40;    // a resistance limit's temperature
+  LimitSource source = LimitSource::Standard;
+  std::string basis;  // "IEEE 43-2013, class F", "the asset's own"
+  LimitOutcome outcome = LimitOutcome::NotAssessed;
+  std::optional<double> value;  // the figure compared (R corrected to the limit's temperature)
+  std::string reason;           // why not assessed or waived
+};
+
 struct RecordedReading {
   int seconds = 0;
   std::optional<double> volts;    // nothing: the row's voltage was not a number
@@ -50,6 +69,7 @@ struct RecordedReading {
 
 struct TestRun {
   std::int64_t id = 0;                 // given by the database
+  std::string uuid;                    // the run's own identity, from its first reading
   std::optional<std::int64_t> assetId;  // nothing: not yet under an asset
   std::string takenAt;                 // local time, "YYYY-MM-DD HH:MM:SS"
   int utcOffsetMinutes = 0;            // of that local time
@@ -58,6 +78,7 @@ struct TestRun {
   std::optional<double> humidityPercent;
   std::string notes;
   std::string host;  // the computer it was taken on
+  std::string endedEarly;  // why the download ended before the meter's end of run; empty: it did not
   std::optional<double> testVolts;
   int durationSeconds = 0;
   std::optional<double> r15, r30, r60, r600, dar, pi;  // M ohm; ratios
@@ -65,8 +86,10 @@ struct TestRun {
   double baseC = 40;
   std::optional<double> correctionFactor;
   std::string correctionMethod;
-  std::string verdict;      // "Pass", "Fail", "Not assessed"
-  std::string verdictText;  // with the failed limits, or why not assessed
+  VerdictKind verdict = VerdictKind::NotAssessed;
+  std::string verdictText;    // the whole sentence: "Fail: PI 1.998 is below 2.00 (...)"
+  std::string verdictReason;  // the failed limits, or why not assessed: what follows the kind
+  std::vector<JudgedLimit> limits;  // as judged; nothing for a run listed without its details
   std::vector<RecordedReading> readings;
   // Figures the database held that no run can have (a PI of 3e10, a negative resistance),
   // as read ("PI 3e+10"): left out of the run, so that nothing draws or judges them.
@@ -76,7 +99,14 @@ struct TestRun {
 // Whether `figure` ("R(60 s)", "PI") is among a run's impossible ones.
 bool ImpossibleFigure(const TestRun& run, const std::string& figure);
 
-// Names kept in the tables for the enumerations ("rotating machine", "F", "form-wound").
+// Names kept in the tables for the enumerations ("Pass", "rotating machine", "F",
+// "form-wound").
+std::string VerdictName(VerdictKind kind);
+std::optional<VerdictKind> VerdictNamed(const std::string& name);
+std::string LimitFigureName(LimitFigure figure);  // "R(60 s)", "PI", "DAR"
+std::optional<LimitFigure> LimitFigureNamed(const std::string& name);
+std::string LimitOutcomeName(LimitOutcome outcome);  // "passed", "failed", "not assessed", "waived"
+std::optional<LimitOutcome> LimitOutcomeNamed(const std::string& name);
 std::string KindName(AssetKind kind);
 std::string ClassName(InsulationClass insulation);
 std::string FormName(WindingForm form);

@@ -220,7 +220,7 @@ void DrawTrend(Canvas& canvas, const RectF& area, const std::vector<TrendPoint>&
 
   // The runs: a line through each series, a marker a run, red squares for failed ones.
   const double size = std::max(2.5, line / 4);
-  const auto series = [&](auto value, auto yOf, Rgb colour) {
+  const auto series = [&](auto value, auto yOf, Rgb colour, auto failedOf) {
     std::vector<PointF> path;
     for (const TrendPoint& point : points) {
       if (const std::optional<double> v = value(point)) path.push_back({xOf(point.day), yOf(*v)});
@@ -230,14 +230,15 @@ void DrawTrend(Canvas& canvas, const RectF& area, const std::vector<TrendPoint>&
     const bool dense = path.size() > 1 && (path.back().x - path.front().x) / static_cast<double>(path.size()) < 3 * size;
     std::size_t at = 0;
     for (const TrendPoint& point : points) {
-      if (value(point)) Marker(canvas, path[at++], dense && point.failed ? size * 0.6 : size, colour, point.failed, dense);
+      const bool failed = failedOf(point);
+      if (value(point)) Marker(canvas, path[at++], dense && failed ? size * 0.6 : size, colour, failed, dense);
     }
   };
   const double top = std::pow(10.0, scale.LastDecade());
   series([&](const TrendPoint& p) { return p.overRange ? std::optional<double>(top) : p.resistance; }, yUpper,
-         kResistance);
-  series([](const TrendPoint& p) { return p.pi; }, yLower, kPi);
-  series([](const TrendPoint& p) { return p.dar; }, yLower, kDar);
+         kResistance, [](const TrendPoint& p) { return p.failedResistance; });
+  series([](const TrendPoint& p) { return p.pi; }, yLower, kPi, [](const TrendPoint& p) { return p.failedPi; });
+  series([](const TrendPoint& p) { return p.dar; }, yLower, kDar, [](const TrendPoint& p) { return p.failedDar; });
 }
 
 }  // namespace kelvatrix

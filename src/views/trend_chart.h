@@ -20,7 +20,10 @@ struct TrendPoint {
   bool overRange = false;            // R(60 s) over the meter's range
   std::optional<double> pi;
   std::optional<double> dar;
-  bool failed = false;
+  // The limits the run failed, each marked red on its own series.
+  bool failedResistance = false;
+  bool failedPi = false;
+  bool failedDar = false;
 };
 
 struct TrendLimits {

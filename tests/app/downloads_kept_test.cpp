@@ -113,7 +113,7 @@ void DownloadsKeptTest::DownloadAndCheck(const HandWorked& worked, const std::st
   if (worked.factor) {
     EXPECT_NEAR(*run->correctionFactor, *worked.factor, 1e-12);
   }
-  EXPECT_EQ(run->verdict, worked.verdict);
+  EXPECT_EQ(VerdictName(run->verdict), worked.verdict);
   EXPECT_EQ(run->verdictText, worked.verdictText);
   EXPECT_EQ(run->windingC, worked.windingC);
   EXPECT_EQ(run->humidityPercent, 55);
@@ -315,7 +315,7 @@ TEST_F(WaitingRunTest, TheRecordFilledInAfterTheDownloadChangesTheKeptRun) {
   ASSERT_TRUE(run);
   EXPECT_EQ(run->assetId, store.AssetByTag("M-101")->id);
   EXPECT_NEAR(*run->r60Corrected, 5600, 1e-6);
-  EXPECT_EQ(run->verdict, "Pass");
+  EXPECT_EQ(run->verdict, VerdictKind::Pass);
   EXPECT_EQ(run->operatorName, "Ann");
   EXPECT_EQ(window->Keeper().Conditions().assetTag, "M-101");
   window->FormClose();

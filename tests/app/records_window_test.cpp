@@ -85,20 +85,20 @@ TEST_F(RecordsWindowTest, ChangesFollowIntoTheFiguresAndTheVerdict) {
   ASSERT_TRUE(window.Refresh());
   ASSERT_TRUE(window.SelectAsset(pump.id));
   TestRun run = window.Runs()[1];
-  ASSERT_EQ(run.verdict, "Not assessed");
+  ASSERT_EQ(run.verdict, VerdictKind::NotAssessed);
   run.windingC = 20;  // 700 x 0.5^((40 - 20) / 10) = 175 at 40 degC
   run.notes = "temperature read off the RTD later";
   ASSERT_TRUE(window.ChangeRun(run));
   EXPECT_EQ(window.Runs()[1].r60Corrected, 175);
-  EXPECT_EQ(window.Runs()[1].verdict, "Pass");
+  EXPECT_EQ(window.Runs()[1].verdict, VerdictKind::Pass);
   EXPECT_EQ(window.Runs()[1].notes, "temperature read off the RTD later");
 
   // The plant's own minimum of 300 M ohm: the 20 degC run fails, the others pass.
   Asset strict = pump;
   strict.rating.own.minResistanceMegaOhm = 300;
   ASSERT_TRUE(window.ChangeAsset(strict));
-  EXPECT_EQ(window.Runs()[1].verdict, "Fail");
-  EXPECT_EQ(window.Runs()[0].verdict, "Pass");
+  EXPECT_EQ(window.Runs()[1].verdict, VerdictKind::Fail);
+  EXPECT_EQ(window.Runs()[0].verdict, VerdictKind::Pass);
   EXPECT_EQ(window.Limits().resistance, 300);
 
   // Taken under the wrong tag: moved to the fan, judged there (no limits of a fan).
@@ -108,7 +108,7 @@ TEST_F(RecordsWindowTest, ChangesFollowIntoTheFiguresAndTheVerdict) {
   EXPECT_EQ(window.Runs().size(), 2u);
   ASSERT_TRUE(window.SelectAsset(fan.id));
   ASSERT_EQ(window.Runs().size(), 1u);
-  EXPECT_EQ(window.Runs()[0].verdict, "Not assessed");
+  EXPECT_EQ(window.Runs()[0].verdict, VerdictKind::NotAssessed);
 
   // Deleted only after a yes.
   dialogs.QueueAnswer(box::kResultNo);
@@ -150,7 +150,7 @@ TEST_F(RecordsWindowTest, RunsAndAssetsAreChangedThroughTheForms) {
   ASSERT_EQ(window.Runs().size(), 1u);
   EXPECT_EQ(window.Runs()[0].operatorName, "Ann");
   EXPECT_EQ(window.Runs()[0].r60Corrected, 175);
-  EXPECT_EQ(window.Runs()[0].verdict, "Pass") << window.Runs()[0].verdictText;
+  EXPECT_EQ(window.Runs()[0].verdict, VerdictKind::Pass) << window.Runs()[0].verdictText;
 
   // Another asset's tag is refused, and nothing changes when the operator then cancels.
   forms.Fill({{field::kTag, "F-7"}}).Cancel();

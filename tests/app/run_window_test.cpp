@@ -22,7 +22,7 @@ TestRun SmallRun(double scale) {
   run.host = "bench-1";
   run.windingC = 30;
   run.r60 = 1.5 * scale;
-  run.verdict = "Fail";
+  run.verdict = VerdictKind::Fail;
   run.verdictText = "Fail: R(60 s) at 40 \u00b0C 0.75 M ohm is below 100 M ohm";
   for (int t = 1; t <= 60; ++t) {
     run.readings.push_back({t, 5000.0, t == 30 ? std::nullopt : std::optional<double>(scale * t / 40.0)});

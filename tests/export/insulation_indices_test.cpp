@@ -153,7 +153,7 @@ TEST(InsulationIndices, TheFiguresAreTheSameUnderADecimalCommaLocale) {
 #endif
 
 TEST(InsulationIndices, NothingToComputeWithoutRows) {
-  const InsulationIndices indices = ComputeIndices({});
+  const InsulationIndices indices = ComputeIndices(std::vector<RunRow>{});
   EXPECT_FALSE(indices.hasRun);
   EXPECT_EQ(DescribeIndices(indices), "no readings");
 }

@@ -142,6 +142,15 @@ TEST(Judge, VerdictsWorkedOutByHand) {
        "Fail: R(60 s) at 40 \u00B0C 250 M ohm is below 300 M ohm (the asset's own); PI 2.50 is below 3.00 (the asset's own)"},
       {"a plant's own DAR limit", darLimit, 30, Figures({500.0, {}}, {2.5, {}}, {1.2, {}}),
        "Fail: DAR 1.20 is below 1.40 (the asset's own)"},
+      // A figure just below its limit is shown with the digits that put it below.
+      {"PI 1.998 of class F: not 2.00", Machine(6.6, F::FormWound, E::From1970, C::F), 40,
+       Figures({996.0, {}}, {1.998, {}}), "Fail: PI 1.998 is below 2.00 (IEEE 43-2013, class F)"},
+      {"99.996 at 40 degC: not 100", Machine(6.6, F::FormWound, E::From1970, C::F), 40, Figures({99.996, {}}, {2.5, {}}),
+       "Fail: R(60 s) at 40 \u00B0C 99.996 M ohm is below 100 M ohm (IEEE 43-2013, form-wound winding built after "
+       "about 1970)"},
+      {"99.9999999 at 40 degC", Machine(6.6, F::FormWound, E::From1970, C::F), 40, Figures({99.9999999, {}}, {2.5, {}}),
+       "Fail: R(60 s) at 40 \u00B0C 99.9999999 M ohm is below 100 M ohm (IEEE 43-2013, form-wound winding built after "
+       "about 1970)"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(DescribeVerdict(Judge(c.asset, c.windingC, c.figures)), c.verdict) << c.name;

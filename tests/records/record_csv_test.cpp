@@ -21,7 +21,7 @@ TEST(RecordCsv, ARunsFileSaysWhatItIsThenItsReadingsInOneUnit) {
   run.windingC = 30;
   run.testVolts = 500;
   run.durationSeconds = 3;
-  run.verdict = "Not assessed";
+  run.verdict = VerdictKind::NotAssessed;
   run.verdictText = "Not assessed: PI is not available (R(600 s) is not available)";
   run.notes = "after rewind, dry";
   run.readings = {{1, 500.0, 60.5}, {2, 5000.0, std::nullopt}, {3, std::nullopt, 2500.0}};
@@ -55,7 +55,7 @@ TEST(RecordCsv, AnAssetsHistoryHasALineARunWithItsTextsQuoted) {
   run.r60 = 11200;
   run.pi = 3.4464285714285716;
   run.r60Corrected = 5600;
-  run.verdict = "Fail";
+  run.verdict = VerdictKind::Fail;
   run.verdictText = "Fail: PI 1.80 is below 2.00 (IEEE 43-2013, class B)";
   run.notes = "said \"dry\"\nsecond line";
   EXPECT_EQ(HistoryCsv({run}),

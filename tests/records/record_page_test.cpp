@@ -41,7 +41,7 @@ TestRun FailedRunWithReadingsOverRange(Asset& motor) {
 TEST(RecordPage, OnePageWithTheRecordTheVerdictAndTheSignatureLines) {
   Asset motor;
   const TestRun run = FailedRunWithReadingsOverRange(motor);
-  ASSERT_EQ(run.verdict, "Fail");
+  ASSERT_EQ(run.verdict, VerdictKind::Fail);
   Page page;
   EXPECT_EQ(RenderRecordPage(page, run, motor, "13/12/2026 09:00", "kelvatrix"), 1);
   EXPECT_EQ(page.pages, 1);
@@ -95,8 +95,8 @@ TEST(RecordSummary, OneLineWithTheCorrectedFigureAndTheVerdict) {
   // R(60 s) is 84.5 x 0.5^((40 - 20) / 10) = 21.125 M ohm, below the plant's 1,000.
   // DAR = 84.5 / 44.75 = 1.888, PI = 800 / 84.5 = 9.467.
   EXPECT_EQ(DescribeRun(run, motor),
-            "run 42 of M-101: R(60 s) 84.5 M ohm at 20 \u00b0C, 21.1 M ohm at 40 \u00b0C (x 0.250); DAR 1.89; PI "
-            "9.47; Fail: R(60 s) at 40 \u00b0C 21.1 M ohm is below 1,000 M ohm (the asset's own)");
+            "run 42 of M-101: R(60 s) 84.5 M ohm at 20 \u00b0C, 21.12 M ohm at 40 \u00b0C (x 0.250); DAR 1.89; PI "
+            "9.47; Fail: R(60 s) at 40 \u00b0C 21.12 M ohm is below 1,000 M ohm (the asset's own)");
 }
 
 }  // namespace

@@ -53,13 +53,13 @@ TEST(RecordsOfDownload, EachRunBecomesARecordOfNumbers) {
   EXPECT_EQ(first.r60Corrected, 30);
   EXPECT_EQ(first.correctionFactor, 0.5);
   EXPECT_EQ(first.correctionMethod, "IEEE 43-2013: R x 0.5^((40 - 30) / 10)");
-  EXPECT_EQ(first.verdict, "Fail");
+  EXPECT_EQ(first.verdict, VerdictKind::Fail);
   EXPECT_EQ(first.verdictText,
             "Fail: R(60 s) at 40 \u00B0C 30 M ohm is below 100 M ohm (IEEE 43-2013, form-wound winding built after about 1970)");
 
   const TestRun& second = runs[1];
   EXPECT_EQ(second.readings.size(), 2u);
-  EXPECT_EQ(second.verdict, "Not assessed");
+  EXPECT_EQ(second.verdict, VerdictKind::NotAssessed);
   EXPECT_EQ(second.verdictText, "Not assessed: R(60 s) is not available (the readings end at 2 s); "
                                 "PI is not available (R(600 s) is not available)");
 }

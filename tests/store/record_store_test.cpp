@@ -16,6 +16,7 @@
 
 #include "odbc_test_source.h"
 #include "platform/database_error.h"
+#include "platform/random_identity.h"
 #ifdef KELVATRIX_RECORDS_ON_POSTGRES
 #include <unistd.h>
 
@@ -104,7 +105,7 @@ TestRun TenMinutes(std::optional<std::int64_t> asset, const std::string& when) {
   run.baseC = 41;
   run.correctionFactor = 0.0441941738;
   run.correctionMethod = "IEEE 43-2013: R x 0.5^((40 - -5.5) / 10)";
-  run.verdict = "Fail";
+  run.verdict = VerdictKind::Fail;
   run.verdictText = std::string(300, 'v') + " (longer than a short text)";
   for (int t = 1; t <= 600; ++t)
     run.readings.push_back({t, t < 10 ? 500.0 * t : 5000.0,
@@ -122,8 +123,18 @@ bool Same(std::optional<double> read, std::optional<double> kept) {
 TEST_P(RecordStoreTest, AKeptRunComesBackWithEveryFigureAndReading) {
   auto store = Open();
   const std::int64_t asset = store->AddAsset(Motor("M-101"));
-  const TestRun kept = TenMinutes(asset, "2026-12-13 08:15:42");
+  TestRun kept = TenMinutes(asset, "2026-12-13 08:15:42");
+  kept.uuid = "3f2a6c1e-8b4d-4e7a-9c15-0d2e4f6a8b9c";
+  kept.endedEarly = "the program stopped";
+  kept.limits = {{LimitFigure::Resistance, 100, 40, LimitSource::Standard, "IEEE 43-2013, form-wound winding",
+                  LimitOutcome::Failed, 99.98, ""},
+                 {LimitFigure::PolarisationIndex, 2.5, 40, LimitSource::Asset, "the asset's own", LimitOutcome::Waived,
+                  std::nullopt, "PI not assessed: above 5,000 M ohm"}};
   const std::int64_t id = store->KeepRun(kept);
+  EXPECT_EQ(store->KeepRun(kept), id) << "a run is kept once by its identity";
+  EXPECT_EQ(*Query("SELECT COUNT(*) FROM testrun")[0][0], "1");
+  EXPECT_EQ(store->RunByIdentity(kept.uuid)->id, id);
+  EXPECT_FALSE(store->RunByIdentity("00000000-0000-4000-8000-000000000000"));
 
   const std::optional<TestRun> run = Open()->Run(id);  // another program's connection
   ASSERT_TRUE(run);
@@ -149,7 +160,20 @@ TEST_P(RecordStoreTest, AKeptRunComesBackWithEveryFigureAndReading) {
   EXPECT_TRUE(Same(run->pi, kept.pi));
   EXPECT_TRUE(Same(run->r60Corrected, kept.r60Corrected));
   EXPECT_EQ(run->correctionMethod, kept.correctionMethod);
-  EXPECT_EQ(run->verdict, "Fail");
+  EXPECT_EQ(run->verdict, VerdictKind::Fail);
+  EXPECT_EQ(run->uuid, kept.uuid);
+  EXPECT_EQ(run->endedEarly, "the program stopped");
+  ASSERT_EQ(run->limits.size(), 2u);
+  EXPECT_EQ(run->limits[0].figure, LimitFigure::Resistance);
+  EXPECT_EQ(run->limits[0].minimum, 100);
+  EXPECT_EQ(run->limits[0].outcome, LimitOutcome::Failed);
+  EXPECT_EQ(run->limits[0].value, 99.98);
+  EXPECT_EQ(run->limits[0].basis, "IEEE 43-2013, form-wound winding");
+  EXPECT_EQ(run->limits[1].source, LimitSource::Asset);
+  EXPECT_EQ(run->limits[1].outcome, LimitOutcome::Waived);
+  EXPECT_FALSE(run->limits[1].value);
+  EXPECT_EQ(run->limits[1].reason, "PI not assessed: above 5,000 M ohm");
+  EXPECT_EQ(store->RunsOf(asset).at(0).limits.size(), 2u) << "a list of runs carries their limits";
   ASSERT_EQ(run->readings.size(), 600u);
   for (std::size_t i = 0; i < 600; ++i) {
     EXPECT_EQ(run->readings[i].seconds, kept.readings[i].seconds);
@@ -245,7 +269,7 @@ TEST_P(RecordStoreTest, RunsAreChangedMovedAndDeletedAndTheAssetsSummed) {
   moved.assetId = second.id;
   moved.notes = "taken under the wrong tag";
   moved.windingC = 25;
-  moved.verdict = "Pass";
+  moved.verdict = VerdictKind::Pass;
   store->UpdateRun(moved);
   const TestRun read = *store->Run(newer);
   EXPECT_EQ(read.assetId, second.id);
@@ -289,6 +313,71 @@ TEST_P(RecordStoreTest, ATextLongerThanItsColumnIsRefusedEverywhere) {
     EXPECT_NE(std::string(error.what()).find("is longer than 100 characters"), std::string::npos) << error.what();
   }
   EXPECT_EQ(store->RunsOf(std::nullopt).size(), 1u);
+}
+
+// A records database an earlier release made (runs without an identity, no limits kept)
+// gains what is new without losing a run: every run is there, with an identity of its own.
+TEST_P(RecordStoreTest, AnEarlierReleasesRecordsGainWhatIsNewAndLoseNothing) {
+  if (GetParam().dialect) GTEST_SKIP() << "Access drops no column: the earlier tables on SQLite and PostgreSQL";
+  Open();  // the tables as they are now, then made as the earlier release made them
+  Query("DROP INDEX testrun_uuid");
+  Query("DROP TABLE testlimit");
+  Query("ALTER TABLE testrun DROP COLUMN uuid");
+  Query("ALTER TABLE testrun DROP COLUMN ended_early");
+  Query("INSERT INTO asset (tag, kind, base_temperature_c) VALUES ('M-1', 'rotating machine', 40)");
+  for (const char* when : {"2020-01-01 10:00:00", "2021-01-01 10:00:00"}) {
+    Query(std::string("INSERT INTO testrun (asset_id, taken_at, utc_offset_min, r60_mohm, verdict, verdict_text, "
+                      "base_temperature_c, duration_s) VALUES (1, '") +
+          when + "', 0, 500, 'Fail', 'Fail: R(60 s) at 40 \u00b0C 75 M ohm is below 100 M ohm', 40, 60)");
+  }
+  Query("INSERT INTO testreading VALUES (1, 1, 1, 5000, 500, 0)");
+  auto store = Open();
+  const std::vector<TestRun> runs = store->RunsOf(1);
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0].verdict, VerdictKind::Fail);
+  EXPECT_EQ(runs[0].verdictReason, "R(60 s) at 40 \u00b0C 75 M ohm is below 100 M ohm");
+  EXPECT_TRUE(runs[0].limits.empty());
+  EXPECT_EQ(store->Run(runs[0].id)->readings.size(), 1u);
+  const std::set<std::string> identities{runs[0].uuid, runs[1].uuid};
+  EXPECT_EQ(identities.size(), 2u);
+  for (const std::string& uuid : identities) EXPECT_TRUE(IsUuid(uuid)) << uuid;
+  // And what is new is there to use.
+  TestRun next = TenMinutes(1, "2026-01-01 10:00:00");
+  next.uuid = NewUuid();
+  next.limits = {{LimitFigure::Resistance, 100, 40, LimitSource::Standard, "IEEE 43-2013", LimitOutcome::Passed, 500.0, ""}};
+  EXPECT_EQ(Open()->Run(store->KeepRun(next))->limits.size(), 1u);
+  EXPECT_EQ(Open()->RunsOf(1).size(), 3u) << "opened again: nothing added twice";
+}
+
+// Two benches keeping the first run of the same new tag at once: both runs are kept, under
+// the one asset.
+TEST_P(RecordStoreTest, BenchesMakingTheSameNewAssetAtOnceShareIt) {
+  Open();
+  constexpr int kBenches = 4;
+  std::vector<std::int64_t> assets(kBenches);
+  std::vector<std::string> failures(kBenches);
+  std::vector<std::thread> benches;
+  for (int b = 0; b < kBenches; ++b) {
+    benches.emplace_back([&, b] {
+      try {
+        auto store = Open();
+        for (int round = 0; round < 5; ++round) {
+          const Asset asset = store->AssetTagged("NEW-" + std::to_string(round), Motor("x").rating);
+          if (round == 4) assets[b] = asset.id;
+          TestRun run = TenMinutes(asset.id, "2026-12-13 08:15:42");
+          run.readings.resize(3);
+          store->KeepRun(run);
+        }
+      } catch (const std::exception& error) {
+        failures[b] = error.what();
+      }
+    });
+  }
+  for (std::thread& bench : benches) bench.join();
+  for (const std::string& failure : failures) EXPECT_EQ(failure, "");
+  EXPECT_EQ(std::set<std::int64_t>(assets.begin(), assets.end()).size(), 1u);
+  EXPECT_EQ(*Query("SELECT COUNT(*) FROM asset")[0][0], "5");
+  EXPECT_EQ(*Query("SELECT COUNT(*) FROM testrun")[0][0], std::to_string(5 * kBenches));
 }
 
 // A run whose readings cannot be stored is not kept at all: no run without its readings,

@@ -64,7 +64,8 @@ TEST(DrawTrend, LimitsDottedFailedRunsRedAndTheYearsUnder) {
     point.resistance = 2000.0 / (year - 2018);
     point.pi = 3.0 - (year - 2020) * 0.3;
     point.dar = 1.5;
-    point.failed = year == 2025;
+    // 2025 failed its PI limit alone; DAR has no limit.
+    point.failedPi = year == 2025;
     points.push_back(point);
   }
   points[2].resistance.reset();  // taken without a temperature: no corrected figure
@@ -77,8 +78,8 @@ TEST(DrawTrend, LimitsDottedFailedRunsRedAndTheYearsUnder) {
     if (call.kind == test::DrawCall::Kind::Ellipse) ++circles;
   }
   EXPECT_EQ(limits, 2) << "the resistance and PI limits; no DAR limit";
-  EXPECT_EQ(failed, 3) << "the failed run in each of its three series";
-  EXPECT_EQ(circles, 4 + 5 + 5) << "the others: four resistances, five PIs, five DARs";
+  EXPECT_EQ(failed, 1) << "the failed run red in the series whose limit it failed, not in the others";
+  EXPECT_EQ(circles, 5 + 5 + 6) << "the others: five resistances, five PIs, six DARs";
   for (const char* year : {"2021", "2022", "2023", "2024", "2025"}) EXPECT_GE(canvas.IndexOfText(year), 0) << year;
   // The runs and the limit lie between 100 and 1,000 M ohm: the axis spans that decade.
   for (const char* decade : {"100", "1,000"}) EXPECT_GE(canvas.IndexOfText(decade), 0) << decade;

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <exception>
 
-#include "app/run_keeper.h"
+#include "app/records_flow.h"
 #include "plant_records.h"
 
 int main(int argc, char** argv) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "odbc_test_source.h"
+#include "platform/queue_message_loop.h"
 #include "postgres_test_server.h"
 #include "app/records_window.h"
 #include "platform/scripted_dialogs.h"
@@ -90,10 +91,20 @@ void Measure(const char* where, const std::string& connection, int runs, int ass
   // its trend drawn (on a canvas that keeps the calls: the drawing's own cost, not a
   // screen's).
   kelvatrix::ScriptedDialogs dialogs;
-  kelvatrix::RecordsWindow window(connection, dialogs);
+  kelvatrix::QueueMessageLoop loop;
+  kelvatrix::RecordsWorker worker(connection, loop);
+  kelvatrix::RecordsWindow window(worker, dialogs);
+  const auto settled = [&] {
+    while (worker.Pending() > 0) {
+      loop.WaitForMessages(Clock::now() + std::chrono::milliseconds(20));
+      loop.ProcessMessages();
+    }
+  };
   const Figures opened = Time(20, [&](int i) {
     window.Refresh();
+    settled();
     window.SelectAsset(assetIds[static_cast<std::size_t>(i % assets)]);
+    settled();
     kelvatrix::test::RecordingCanvas canvas;
     kelvatrix::DrawTrend(canvas, {0, 0, 800, 400}, window.Trend(), window.Limits(), window.Style());
   });

@@ -127,13 +127,15 @@ void Measure(const char* where, const std::string& connection, int runs, int ass
   // Opened the first time: a new window, whose reader connects and reads the assets; the
   // first asset chosen, its runs read; all of it painted (grab() paints the whole window).
   const Figures first = Repeated(5, [&](int) {
+    // The program's records worker connects at its first job: a new one each time.
+    auto worker = std::make_unique<kelvatrix::RecordsWorker>(connection, loop);
     std::unique_ptr<kelvatrix::QtRecordsWindow> window;
     auto reading = [&] { return window->Logic().Reading(); };
     const Timed opened = TimeStep(
         loop, reading,
         [&] {
-          window = std::make_unique<kelvatrix::QtRecordsWindow>(connection, loop, dialogs, forms, *jobs, "bench",
-                                                                kelvatrix::NumberFormat{}, nullptr);
+          window = std::make_unique<kelvatrix::QtRecordsWindow>(*worker, *jobs, "bench", kelvatrix::NumberFormat{},
+                                                                nullptr, &dialogs, &forms);
           window->Reload();
           window->show();
         },
@@ -142,7 +144,8 @@ void Measure(const char* where, const std::string& connection, int runs, int ass
     return Timed{std::max(opened.longest, chosen.longest), opened.total + chosen.total, opened.shown + chosen.shown};
   });
 
-  kelvatrix::QtRecordsWindow window(connection, loop, dialogs, forms, *jobs, "bench", {}, nullptr);
+  kelvatrix::RecordsWorker worker(connection, loop);
+  kelvatrix::QtRecordsWindow window(worker, *jobs, "bench", {}, nullptr, &dialogs, &forms);
   auto reading = [&] { return window.Logic().Reading(); };
   TimeStep(loop, reading, [&] { window.Reload(), window.show(); }, [&] { window.grab(); });
   TimeStep(loop, reading, [&] { chooseFirst(window); }, [&] { window.grab(); });
@@ -155,7 +158,11 @@ void Measure(const char* where, const std::string& connection, int runs, int ass
   const auto painted = MedianAndSlowestMs(20, [&](int) { window.grab(); });
   const auto trend = MedianAndSlowestMs(20, [&](int) { window.Trend()->grab(); });
   // Read alone, on this thread: the assets and the selected asset's runs, nothing shown.
-  const auto read = MedianAndSlowestMs(20, [&](int) { window.Logic().Refresh(); });
+  kelvatrix::RecordStore here(connection);
+  const auto read = MedianAndSlowestMs(20, [&](int) {
+    here.AssetSummaries();
+    if (window.Logic().Selected()) here.RunsOf(window.Logic().Selected()->id);
+  });
   TimeStep(loop, reading, [&] { window.Reload(); }, [] {});
   const int shown = window.Assets()->topLevelItemCount();
   const Figures chosen = Repeated(20, [&](int i) {
@@ -177,7 +184,7 @@ void Measure(const char* where, const std::string& connection, int runs, int ass
     return std::string(text);
   };
   std::printf("%s: %d runs over %d assets made in %.1f s. The user-interface thread, medians: the records window "
-              "opened on an asset with %d runs (the window made, its reader connecting): %s; opened again: %s; another "
+              "opened on an asset with %d runs (the window made, the records worker connecting): %s; opened again: %s; another "
               "asset chosen: %s. Of those, read alone on this thread: %.2f ms; the window painted alone: %.2f ms, its "
               "trend %.2f ms. The runs scrolled a page: median %.3f ms (slowest %.3f), %.0f frames a second\n",
               where, runs, assets, making, window.Runs()->model()->rowCount(), said(first).c_str(), said(again).c_str(),

@@ -6,6 +6,7 @@
 
 #include "export/insulation_indices.h"
 #include "records/record_summary.h"
+#include "records/run_record.h"
 
 namespace kelvatrix {
 namespace {
@@ -76,8 +77,8 @@ bool BatchDownload(MainWindow& window, ScriptedDialogs& dialogs, int& status) {
       status = 1;
       return result.readings > 0;
     case DownloadOutcome::RunWaiting:
-      std::cerr << "download: the run in savedata could not be kept in the test records ("
-                << OneLine(window.WaitingRunProblem()) << "); nothing was downloaded" << std::endl;
+      std::cerr << "download: the run in savedata is neither in the test records nor safe beside the database ("
+                << OneLine(window.Keeping().Problem()) << "); nothing was downloaded" << std::endl;
       status = 1;
       return false;
     case DownloadOutcome::NoDatabase:
@@ -179,16 +180,35 @@ int StartupFailure(MainWindow::StartupOutcome outcome, const MainWindow& window)
   return 1;
 }
 
+namespace {
+
+// Runs the message loop until the records worker has kept what it was given, or `patience`
+// has passed (a server that takes the connection and never answers).
+bool AwaitKeeping(MainWindow& window, MessageLoop& loop, std::chrono::seconds patience) {
+  const auto deadline = MessageLoop::Clock::now() + patience;
+  while (window.Keeping().Keeping() && MessageLoop::Clock::now() < deadline) {
+    loop.WaitForMessages(std::min(deadline, MessageLoop::Clock::now() + std::chrono::milliseconds(50)));
+    loop.ProcessMessages();
+  }
+  return !window.Keeping().Keeping();
+}
+
+constexpr std::chrono::seconds kKeepingPatience{120};
+
+}  // namespace
+
 int RunBatch(MainWindow::StartupOutcome outcome, MainWindow& window, MessageLoop& loop, ScriptedDialogs& dialogs,
              const CommandLine& options) {
   if (const int failed = StartupFailure(outcome, window)) return failed;
-  if (!window.WaitingRunProblem().empty()) {
-    std::cerr << "start-up: the run downloaded on " << window.Keeper().WaitingSince()
-              << " is in savedata, but the test records could not take it (" << OneLine(window.WaitingRunProblem())
-              << "); the table was left as it was" << std::endl;
+  PrintLine("start-up: ok, table savedata open and empty");
+  // What no records database would take is refused before anything is downloaded.
+  if (const ConditionsProblem problem = CheckConditions(window.Keeping().Next())) {
+    std::cerr << "record: " << (problem.field == ConditionsProblem::Field::Asset ? "--asset: " : "--operator: ")
+              << problem.text << "; nothing was downloaded" << std::endl;
     return 1;
   }
-  PrintLine("start-up: ok, table savedata open and empty");
+  // Runs an earlier start left on their way to the records are kept first (each said).
+  AwaitKeeping(window, loop, kKeepingPatience);
 
   const auto deadline = MessageLoop::Clock::now() + std::chrono::seconds(10);
   while (window.Selection().DeviceChanges() == 0 && MessageLoop::Clock::now() < deadline) {
@@ -204,19 +224,25 @@ int RunBatch(MainWindow::StartupOutcome outcome, MainWindow& window, MessageLoop
   int status = 0;
   if (!BatchDownload(window, dialogs, status)) return status;
   PrintLine("indices: " + DescribeIndices(ComputeIndices(RunRowsOf(window.Grid1().GridDataSet()))));
-  // The record's line; whether it was kept does not change the download's exit status.
-  const KeptRuns& kept = window.LastKept();
-  if (!kept.Kept()) {
-    std::cerr << "record: not kept in the test records (" << OneLine(kept.error)
-              << "); the run stays in savedata and is kept before the table is next emptied" << std::endl;
+  // The run is kept, or the batch fails saying why: it waits beside the database.
+  const RunKeeping& keeping = window.Keeping();
+  if (!AwaitKeeping(window, loop, kKeepingPatience)) {
+    std::cerr << "record: the test records did not answer within " << kKeepingPatience.count()
+              << " s; the run waits beside the database and is kept at the next start" << std::endl;
+    status = 1;
+  } else if (keeping.State() != RunKeeping::OnScreen::Kept) {
+    std::cerr << "record: not kept in the test records (" << OneLine(keeping.Problem())
+              << "); the run waits beside the database and is kept at the next start" << std::endl;
+    status = 1;
   }
-  for (const TestRun& run : kept.runs) PrintLine("record: " + DescribeRun(run, kept.asset));
+  if (keeping.State() == RunKeeping::OnScreen::Kept) {
+    for (const TestRun& run : keeping.Kept()) PrintLine("record: " + DescribeRun(run, keeping.KeptAsset()));
+  }
   if (!options.saveXls.empty()) BatchSave(window, dialogs, options.saveXls, status);
   if (options.printData) BatchPrint("data", [&] { return window.printdatabClick(); }, status);
   if (options.printGraph) BatchPrint("graph", [&] { return window.RoundButton3Click(); }, status);
   if (options.printRecord) BatchPrint("record", [&] { return window.PrintRecordClick(); }, status);
   return status;
 }
-
 
 }  // namespace kelvatrix

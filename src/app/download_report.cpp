@@ -58,4 +58,24 @@ std::optional<std::string> DownloadReport(const DownloadEnd& end) {
   return std::nullopt;
 }
 
+std::string WhyEndedEarly(const DownloadEnd& end) {
+  switch (end.result.outcome) {
+    case DownloadOutcome::NoReply:
+      return end.meterStillThere ? "the meter stopped answering" : "the meter was disconnected";
+    case DownloadOutcome::ShortReply: return "a reply of the meter was too short to hold a reading";
+    case DownloadOutcome::DatabaseLocked: return "another program kept the database locked";
+    case DownloadOutcome::DatabaseFailed: return "the database refused a reading";
+    case DownloadOutcome::Stopped: return "the window was closed";
+    case DownloadOutcome::EndMarker:
+    case DownloadOutcome::NotAcknowledged:
+    case DownloadOutcome::NoMeter:
+    case DownloadOutcome::AlreadyRunning:
+    case DownloadOutcome::NoAccess:
+    case DownloadOutcome::NoDatabase:
+    case DownloadOutcome::RunWaiting:
+      break;
+  }
+  return {};
+}
+
 }  // namespace kelvatrix

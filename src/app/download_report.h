@@ -19,6 +19,9 @@ struct DownloadEnd {
 
 // The text of the error box, or nothing when there is nothing to tell.
 std::optional<std::string> DownloadReport(const DownloadEnd& end);
+// Why the download ended before the meter's end of run, as its runs' records say it ("the
+// meter stopped answering"); empty for a run downloaded whole.
+std::string WhyEndedEarly(const DownloadEnd& end);
 
 inline constexpr const char* kDownloadCaption = "Download";
 

@@ -4,16 +4,11 @@
 #include <filesystem>
 
 #include "app/chart_styles.h"
-#include "app/record_editing.h"
 #include "export/grid_xls_writer.h"
 #include "export/report_renderer.h"
 #include "platform/application_title.h"
 #include "platform/replacing_file.h"
-#include "platform/user_settings.h"
 #include "records/record_page.h"
-#include "records/record_summary.h"
-#include "records/run_record.h"
-#include "store/record_store.h"
 #include "platform/system_error_text.h"
 #include "platform/database_error.h"
 
@@ -42,13 +37,15 @@ MainWindow::MainWindow(StartupSettings settings, const WindowPorts& ports)
       exchange_(ports.loop, messages_),
       hidCtl_(std::make_unique<HidDeviceController>(ports.loop, ports.backend)),
       selection_(*hidCtl_),
+      records_(std::make_unique<RecordsFlow>(
+          settings_.records.empty() ? RecordsConnection(kDataSourceName) : settings_.records,
+          DatabaseFilePath(settings_.dataSource), ports.loop,
+          RecordsFlow::Ports{dialogs_, numbers_, settings_.operatorPresent ? settings_.settingsFile : std::string()})),
       tableRows_(std::make_unique<TableRows>(*table1_)),
+      journalledRows_(std::make_unique<JournalledRows>(*tableRows_, records_->Keeping())),
       series1_(std::make_unique<ChartSeries>(chart1_)),
       series2_(std::make_unique<ChartSeries>(chart2_)),
-      download_(selection_, exchange_, *tableRows_, *series1_, *series2_),
-      keeper_(settings_.records.empty() ? RecordsConnection(kDataSourceName) : settings_.records,
-              WaitingRunNotePath(DatabaseFilePath(settings_.dataSource))) {
-  keeper_.Conditions().operatorName = ReadUserSetting(settings_.settingsFile, "operator").value_or("");
+      download_(selection_, exchange_, *journalledRows_, *series1_, *series2_) {
   // As the window's description assigns them: while loading, no scan is made.
   hidCtl_->SetLoading(true);
   hidCtl_->SetOnEnumerate(HidEnumerateEvent::Bind<&MainWindow::HidCtlEnumerate>(this));
@@ -117,72 +114,29 @@ void MainWindow::FormCreate() {
   // The same handler again: the controller ignores it, so no search starts here.
   hidCtl_->SetOnDeviceChange(HidNotifyEvent::Bind<&MainWindow::HidCtlDeviceChange>(this));
   try {
-    // A run the test records could not take is kept before the table is emptied, or
-    // stays in it.
-    if (keeper_.Waiting()) {
+    // Runs an earlier start did not see into the records (a kill, a server that was down)
+    // go there before the table is emptied: one cut short takes the readings it holds.
+    records_->Keeping().Recover([&] {
       table1_->Open();
-      if (!KeepWaitingRun(kRecordsCaption)) return;
-    }
+      return RunRowsOf(table1Rows_);
+    });
     table1_->Reset();
   } catch (const DatabaseError& error) {
     throw DatabaseError(DatabaseProblem(error.what()));
   }
+  records_->ReadAssets();
 }
 
-bool MainWindow::KeepWaitingRun(const char* caption) {
-  waitingRunProblem_.clear();
-  const std::vector<RunRow> rows = RunRowsOf(table1Rows_);
-  const KeptRuns kept = keeper_.KeepWaiting(rows);
-  if (kept.Kept()) return true;
-  waitingRunProblem_ = kept.error;
-  const std::string what = "The run downloaded on " + keeper_.WaitingSince() + " (" + std::to_string(rows.size()) +
-                           (rows.size() == 1 ? " reading" : " readings") +
-                           ") is in savedata, but the test records could not take it: " + kept.error + ".";
+bool MainWindow::MayEmptyTable(const char* caption) {
+  const RunKeeping& keeping = records_->Keeping();
+  if (!keeping.OnlyInSavedata()) return true;
+  // Neither in the records nor in the journal (a full disk): the table is its last copy.
+  const std::string what = "The run downloaded on " + keeping.Entry().taken.text +
+                           " is neither in the test records nor safe beside the database: " + keeping.Problem() + ".";
   if (!settings_.operatorPresent) return false;
   messages_.MsgText = what + "\rEmpty the table all the same? The run is then lost.";
   messages_.MsgCaption = caption;
-  if (dialogs_.MessageBox(messages_.MsgText, messages_.MsgCaption, box::kQuestionDefaultNo) != box::kResultYes) {
-    return false;
-  }
-  keeper_.Forget();
-  waitingRunProblem_.clear();
-  return true;
-}
-
-RecordLine MainWindow::LastRecordLine() const {
-  if (!lastKept_.Kept()) {
-    return {RecordLine::Kind::NotKept, "Not kept in the test records: " + lastKept_.error, "Not kept", lastKept_.error,
-            "the readings wait in savedata"};
-  }
-  if (lastKept_.runs.empty()) return {};
-  const TestRun& run = lastKept_.runs.back();
-  const RecordLine::Kind kind = run.verdict == VerdictKind::Pass   ? RecordLine::Kind::Pass
-                                : run.verdict == VerdictKind::Fail ? RecordLine::Kind::Fail
-                                                                   : RecordLine::Kind::NotAssessed;
-  std::string figures = DescribeRunFigures(run, lastKept_.asset, numbers_);
-  figures[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(figures[0])));
-  return {kind, figures + "; " + run.verdictText, VerdictName(run.verdict), run.verdictReason, figures};
-}
-
-void MainWindow::RememberOperator() {
-  // For the next start; not by a batch run, which no operator sits at.
-  const std::string& operatorName = keeper_.Conditions().operatorName;
-  std::string ignored;
-  if (!operatorName.empty() && settings_.operatorPresent) {
-    WriteUserSetting(settings_.settingsFile, "operator", operatorName, ignored);
-  }
-}
-
-void MainWindow::KeepDownload(int stored) {
-  lastKept_ = {};
-  if (stored == 0) return;
-  lastKept_ = keeper_.KeepDownload(RunRowsOf(table1Rows_));
-  if (lastKept_.Kept()) RememberOperator();
-  if (!lastKept_.Kept()) {
-    Tell("The run was not kept in the test records: " + lastKept_.error +
-             ".\rIts readings stay in savedata, and it is kept before the table is next emptied.",
-         kRecordsCaption, box::kError);
-  }
+  return dialogs_.MessageBox(messages_.MsgText, messages_.MsgCaption, box::kQuestionDefaultNo) == box::kResultYes;
 }
 
 std::string MainWindow::DatabaseProblem(const std::string& driverText) const {
@@ -231,11 +185,8 @@ DownloadResult MainWindow::RoundButton1Click() {
       return {DownloadOutcome::NoDatabase, 0};
     }
   }
-  // The run the table holds, if the test records have not yet taken it, goes first.
-  if (keeper_.Waiting()) {
-    grid1_->FinishChange();
-    if (grid1_->Changing() || !KeepWaitingRun(kDownloadCaption)) return {DownloadOutcome::RunWaiting, 0};
-  }
+  // The table is emptied only where the run it holds is kept elsewhere.
+  if (!MayEmptyTable(kDownloadCaption)) return {DownloadOutcome::RunWaiting, 0};
   const int writeFailures = exchange_.WriteFailures();
   DownloadResult result;
   std::string databaseError;
@@ -245,6 +196,7 @@ DownloadResult MainWindow::RoundButton1Click() {
     GridModel& grid;
     ~Unlock() { grid.SetLocked(false); }
   } unlock{*grid1_};
+  records_->Keeping().DownloadStarts();
   try {
     result = download_.Run();
   } catch (const DatabaseError& error) {
@@ -258,7 +210,7 @@ DownloadResult MainWindow::RoundButton1Click() {
   const DownloadEnd end{result, DevConnected(), exchange_.WriteFailures() != writeFailures, databaseError};
   lastDownload_ = end;
   if (const std::optional<std::string> report = DownloadReport(end)) Tell(*report, kDownloadCaption, box::kError);
-  KeepDownload(download_.Stored());
+  records_->Keeping().DownloadEnded(WhyEndedEarly(end));
   return result;
 }
 
@@ -448,64 +400,33 @@ PrintResult MainWindow::RoundButton3Click() {
 
 PrintResult MainWindow::PrintRecordClick() {
   PrintResult result;
-  if (lastKept_.runs.empty()) {
-    result.refused = "no download has been kept in the test records yet";
-    Tell("There is no record to print: a download is kept in the test records when it ends.", kRecordsCaption,
-         box::kInformation);
+  const RunKeeping& keeping = records_->Keeping();
+  if (keeping.State() != RunKeeping::OnScreen::Kept || keeping.Kept().empty()) {
+    result.refused = keeping.State() == RunKeeping::OnScreen::Deleted
+                         ? "the run was deleted from the test records"
+                         : "no download has been kept in the test records yet";
+    Tell(keeping.State() == RunKeeping::OnScreen::Deleted
+             ? records_->Line().text + ": there is no record to print."
+             : "There is no record to print: a download is kept in the test records when it ends.",
+         kRecordsCaption, box::kInformation);
     return result;
   }
-  const TestRun& run = lastKept_.runs.back();
-  const std::string title = RecordJobTitle(run, lastKept_.asset);
+  // The run as the records hold it now: renamed, judged again or moved since its download.
+  const TestRun& run = keeping.Kept().back();
+  const std::string title = RecordJobTitle(run, keeping.KeptAsset());
   const std::string printedAt = skin_.NowText();
   const PrintedJob job = Jobs().PrintReport(title, RecordPageSetup(), [&](PageCanvas& pages) {
-    return RenderRecordPage(pages, run, lastKept_.asset, printedAt, settings_.applicationTitle, numbers_);
+    return RenderRecordPage(pages, run, keeping.KeptAsset(), printedAt, settings_.applicationTitle, numbers_);
   });
   result.jobs.emplace_back(title, job);
   return result;
 }
 
-bool MainWindow::RunRecordClick(FormDialogs& forms) {
-  // Without the records the conditions are still taken, for the run to be kept later.
-  std::unique_ptr<RecordStore> store;
-  try {
-    store = std::make_unique<RecordStore>(keeper_.Connection());
-  } catch (const std::exception&) {
-  }
-  const RecordQuestions ask{forms, dialogs_, numbers_};
-  std::optional<RunConditions> conditions;
-  try {
-    conditions = AskRunConditions(ask, store.get(), "Run record", keeper_.Conditions());
-  } catch (const std::exception& error) {
-    Tell(std::string("The asset could not be made: ") + error.what() + ".", kRecordsCaption, box::kError);
-    return false;
-  }
-  if (!conditions) return false;
-  keeper_.Conditions() = *conditions;
-  RememberOperator();
-  if (lastKept_.runs.empty() || !lastKept_.Kept()) return true;
-  // The download already kept takes what was filled in after it.
-  try {
-    if (!store) store = std::make_unique<RecordStore>(keeper_.Connection());
-    std::optional<Asset> asset;
-    if (!conditions->assetTag.empty()) {
-      asset = store->AssetByTag(conditions->assetTag);
-      if (!asset) asset = store->AssetById(store->AddAsset({0, conditions->assetTag, "", "", keeper_.NewAssetRating()}));
-    }
-    for (TestRun& run : lastKept_.runs) {
-      TakeConditions(run, *conditions, asset);
-      store->UpdateRun(run);
-    }
-    lastKept_.asset = asset;
-    return true;
-  } catch (const std::exception& error) {
-    Tell(std::string("The kept run could not be changed: ") + error.what() + ".", kRecordsCaption, box::kError);
-    return false;
-  }
-}
-
 void MainWindow::Timer1Timer() {
   skin_.SetStatusText(DevConnected() ? "Connect ok!" : "Disconnect!");
   FollowOtherWriters();
+  // A run the records could not take is tried again now and then.
+  if (!download_.Running()) records_->Keeping().Tick();
 }
 
 void MainWindow::FollowOtherWriters() {

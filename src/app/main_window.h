@@ -17,7 +17,7 @@
 #include "app/download_report.h"
 #include "app/download_targets.h"
 #include "app/record_forms.h"
-#include "app/run_keeper.h"
+#include "app/records_flow.h"
 #include "app/window_skin.h"
 #include "export/export_feedback.h"
 #include "export/print_jobs.h"
@@ -72,18 +72,6 @@ struct StartupSettings {
   std::string settingsFile;
 };
 
-// What the window shows of the last download's record, on one line.
-struct RecordLine {
-  enum class Kind { Nothing, Pass, Fail, NotAssessed, NotKept };
-  Kind kind = Kind::Nothing;
-  std::string text;  // the whole line
-  // The same in parts, for a window that puts the verdict first: "Fail", the failed
-  // limits or why it was not assessed or kept, and the run's figures.
-  std::string verdict;
-  std::string reason;
-  std::string figures;
-};
-
 // What the window works with that a front end provides.
 struct WindowPorts {
   Dialogs& dialogs;
@@ -127,14 +115,11 @@ class MainWindow {
   DownloadResult RoundButton1Click();
   // How the last download that ran ended.
   const DownloadEnd& LastDownload() const { return lastDownload_; }
-  // Where downloads go as test records, and what the operator says of the next one.
-  RunKeeper& Keeper() { return keeper_; }
-  // What keeping the last download did.
-  const KeptRuns& LastKept() const { return lastKept_; }
-  // The last download's record on one line: its figures, corrected R(60 s) and verdict.
-  RecordLine LastRecordLine() const;
-  // Why the run waiting in savedata could not be kept, when the table was left as it was.
-  const std::string& WaitingRunProblem() const { return waitingRunProblem_; }
+  // The test records: their worker, the download's runs on their way, the strip's lines.
+  RecordsFlow& Records() { return *records_; }
+  RunKeeping& Keeping() { return records_->Keeping(); }
+  // The run on screen's record on one line: its figures, corrected R(60 s) and verdict.
+  RecordLine LastRecordLine() const { return records_->Line(); }
   // What keeps the selected meter from being used (found, but not to be opened for reading
   // and writing), or nothing.
   std::optional<std::string> MeterAccessProblem() const;
@@ -145,12 +130,11 @@ class MainWindow {
   PrintResult printdatabClick();
   // Print Graph: each chart on a landscape page of its own, on the current printer.
   PrintResult RoundButton3Click();
-  // Print Record: the one-page record of the run last kept in the test records.
+  // Print Record: the one-page record of the run on screen, as the records hold it now.
   PrintResult PrintRecordClick();
-  // Run record...: the asset and conditions of the next download, asked through the forms;
-  // a download already kept is changed with them (its figures and verdict follow). False
-  // when the operator cancelled or the kept runs could not be changed (and was told why).
-  bool RunRecordClick(FormDialogs& forms);
+  // Run record...: the asset and conditions of the run on screen, or of the next download,
+  // asked through the forms (RecordsFlow::RunRecordClick).
+  bool RunRecordClick(FormDialogs& forms) { return records_->RunRecordClick(forms); }
   // The window is closing: a download ends at once (its stored rows stay), and an edit
   // the operator made in the grid is kept, as if the grid had been left.
   void FormClose();
@@ -189,13 +173,8 @@ class MainWindow {
   bool TableAsStored(const char* caption);
   void FollowOtherWriters();
   PrintJobs& Jobs();
-  // Keeps the run waiting in savedata before the table is emptied; false when it could
-  // not be kept and the operator did not let it go (the table must stay as it is).
-  bool KeepWaitingRun(const char* caption);
-  // Remembers the operator's name in the user's settings, where an operator is present.
-  void RememberOperator();
-  // Keeps the download that has just ended, and tells the operator when it could not be.
-  void KeepDownload(int stored);
+  // False when savedata holds a run kept nowhere else and the operator would not let it go.
+  bool MayEmptyTable(const char* caption);
 
   StartupSettings settings_;
   NumberFormat numbers_;
@@ -222,14 +201,13 @@ class MainWindow {
   MeterExchange exchange_;
   std::unique_ptr<HidDeviceController> hidCtl_;
   MeterSelection selection_;
+  std::unique_ptr<RecordsFlow> records_;
   std::unique_ptr<TableRows> tableRows_;
+  std::unique_ptr<JournalledRows> journalledRows_;
   std::unique_ptr<ChartSeries> series1_;
   std::unique_ptr<ChartSeries> series2_;
   Download download_;
   DownloadEnd lastDownload_;
-  RunKeeper keeper_;
-  KeptRuns lastKept_;
-  std::string waitingRunProblem_;
 };
 
 }  // namespace kelvatrix

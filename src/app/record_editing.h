@@ -1,15 +1,17 @@
 #pragma once
-// The operator's questions about the test records, asked through the forms: a run's
-// asset and conditions (a tag that names no asset yet made into one on the spot, with its
-// details), and an asset's details. A form the operator filled wrongly is shown again,
-// as typed, after saying what is wrong.
+// The operator's questions about the test records, asked through the forms: a run's asset
+// and conditions (a tag that names no asset yet made into one, with its details, when the
+// run is kept), and an asset's details. A form filled wrongly is shown again, as typed,
+// in the field refused, after saying what is wrong. The assets offered are those last read
+// from the records: the questions never wait on a database.
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/record_forms.h"
 #include "platform/dialogs.h"
-#include "store/record_store.h"
+#include "store/test_record.h"
 
 namespace kelvatrix {
 
@@ -19,15 +21,23 @@ struct RecordQuestions {
   NumberFormat numbers;
 };
 
-// Asks for a run's asset and conditions, starting from `current`. With no store (the
-// records cannot be reached) no asset is offered and a new tag is left for the records to
-// make when they take the run. Nothing when the operator cancels.
-std::optional<RunConditions> AskRunConditions(const RecordQuestions& ask, RecordStore* store,
-                                              const std::string& caption, const RunConditions& current);
+// What Run record... gives: the run's conditions, and the asset to make where their tag
+// names none of `assets` (nothing where it names one, or none).
+struct RunRecordAnswer {
+  RunConditions conditions;
+  std::optional<Asset> newAsset;
+};
 
-// Asks for an asset's details, starting from `asset`; a tag another asset has is refused.
-// Nothing when the operator cancels. The asset is not stored.
-std::optional<Asset> AskAssetDetails(const RecordQuestions& ask, RecordStore& store, const std::string& caption,
-                                     const Asset& asset);
+// Asks for a run's asset and conditions, starting from `current`. Text that is no asset's
+// tag but found in exactly one asset's tag or description takes that asset; a tag no
+// asset has is made into one after a question, with its details. Nothing when the
+// operator cancels.
+std::optional<RunRecordAnswer> AskRunConditions(const RecordQuestions& ask, const std::vector<Asset>& assets,
+                                                const std::string& caption, const RunConditions& current);
+
+// Asks for an asset's details, starting from `asset`; a tag another of `assets` has is
+// refused. Nothing when the operator cancels.
+std::optional<Asset> AskAssetDetails(const RecordQuestions& ask, const std::vector<Asset>& assets,
+                                     const std::string& caption, const Asset& asset);
 
 }  // namespace kelvatrix

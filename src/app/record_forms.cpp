@@ -23,10 +23,13 @@ std::string OptionalText(const std::optional<double>& value, const NumberFormat&
 }
 
 // Reads the number field `label`: nothing when empty; `problem` set for other text.
-std::optional<double> NumberField(const Form& form, const char* label, const NumberFormat& numbers,
-                                  std::string& problem) {
+template <typename Read>
+std::optional<double> NumberField(const Form& form, const char* label, const NumberFormat& numbers, Read& read) {
   const TypedNumber typed = ReadTypedNumber(form.Field(label).value, numbers);
-  if (!typed.problem.empty() && problem.empty()) problem = std::string(label) + ": " + typed.problem + ".";
+  if (!typed.problem.empty() && read.problem.empty()) {
+    read.problem = std::string(label) + ": " + typed.problem + ".";
+    read.field = label;
+  }
   return typed.value;
 }
 
@@ -78,7 +81,7 @@ bool AssetMatches(const Asset& asset, const std::string& text) {
 
 Form ConditionsForm(const std::string& caption, const RunConditions& conditions, const std::vector<Asset>& assets,
                     const NumberFormat& numbers) {
-  Form form{caption, {}};
+  Form form{caption, {}, {}};
   FormField asset{field::kAsset, FormField::Kind::Asset, conditions.assetTag, {}};
   for (const Asset& a : assets) asset.choices.push_back(AssetChoice(a));
   form.fields.push_back(std::move(asset));
@@ -96,23 +99,30 @@ ConditionsRead ReadConditionsForm(const Form& form, const NumberFormat& numbers)
   c.assetTag = Trimmed(form.Field(field::kAsset).value);
   if (const auto gap = c.assetTag.find("  "); gap != std::string::npos) c.assetTag.resize(gap);
   c.operatorName = Trimmed(form.Field(field::kOperator).value);
-  c.windingC = NumberField(form, field::kWinding, numbers, read.problem);
-  c.humidityPercent = NumberField(form, field::kHumidity, numbers, read.problem);
+  c.windingC = NumberField(form, field::kWinding, numbers, read);
+  c.humidityPercent = NumberField(form, field::kHumidity, numbers, read);
   c.notes = form.Field(field::kNotes).value;
-  if (read.problem.empty() && c.windingC && (*c.windingC < kLowestWindingC || *c.windingC > kHighestWindingC)) {
-    read.problem = std::string(field::kWinding) + ": a winding is tested between " + UserNumberText(kLowestWindingC, numbers) +
-                   " and " + UserNumberText(kHighestWindingC, numbers) + " \u00b0C.";
+  const auto refuse = [&](const char* label, const std::string& problem) {
+    if (!read.problem.empty()) return;
+    read.problem = std::string(label) + ": " + problem;
+    read.field = label;
+  };
+  if (c.windingC && (*c.windingC < kLowestWindingC || *c.windingC > kHighestWindingC)) {
+    refuse(field::kWinding, "a winding is tested between " + UserNumberText(kLowestWindingC, numbers) + " and " +
+                                UserNumberText(kHighestWindingC, numbers) + " \u00b0C.");
   }
-  if (read.problem.empty() && c.humidityPercent && (*c.humidityPercent < 0 || *c.humidityPercent > 100)) {
-    read.problem = std::string(field::kHumidity) + ": between 0 and 100.";
-  }
+  if (c.humidityPercent && (*c.humidityPercent < 0 || *c.humidityPercent > 100)) refuse(field::kHumidity, "between 0 and 100.");
+  // What no records database would take is refused here, not found when the run is kept.
+  const ConditionsProblem problem = CheckConditions(c);
+  if (problem.field == ConditionsProblem::Field::Asset) refuse(field::kAsset, problem.text + ".");
+  if (problem.field == ConditionsProblem::Field::Operator) refuse(field::kOperator, problem.text + ".");
   return read;
 }
 
 Form AssetForm(const std::string& caption, const Asset& asset, const NumberFormat& numbers) {
   const AssetRating& r = asset.rating;
   using K = FormField::Kind;
-  Form form{caption, {}};
+  Form form{caption, {}, {}};
   form.fields = {
       {field::kTag, K::Text, asset.tag, {}},
       {field::kDescription, K::Text, asset.description, {}},
@@ -138,26 +148,36 @@ Form AssetForm(const std::string& caption, const Asset& asset, const NumberForma
 }
 
 AssetRead ReadAssetForm(const Form& form, const Asset& original, const NumberFormat& numbers) {
-  AssetRead read{original, {}};
+  AssetRead read{original, {}, {}};
   Asset& a = read.asset;
   AssetRating& r = a.rating;
   a.tag = Trimmed(form.Field(field::kTag).value);
   a.description = Trimmed(form.Field(field::kDescription).value);
   a.location = Trimmed(form.Field(field::kLocation).value);
-  if (a.tag.empty()) read.problem = "An asset needs a tag.";
+  if (a.tag.empty()) {
+    read.problem = "An asset needs a tag.";
+    read.field = field::kTag;
+  } else if (const ConditionsProblem problem = CheckConditions({a.tag, {}, {}, {}, {}}); !problem.text.empty()) {
+    read.problem = std::string(field::kTag) + ": " + problem.text + ".";
+    read.field = field::kTag;
+  }
   r.kind = KindNamed(Kept(form.Field(field::kKind).value)).value_or(r.kind);
   r.insulation = ClassNamed(Kept(form.Field(field::kClass).value)).value_or(r.insulation);
   r.winding = FormNamed(Kept(form.Field(field::kForm).value)).value_or(r.winding);
   r.era = EraNamed(Kept(form.Field(field::kEra).value)).value_or(r.era);
-  r.ratedKv = NumberField(form, field::kRatedKv, numbers, read.problem);
-  r.baseTemperatureC = NumberField(form, field::kBase, numbers, read.problem).value_or(40);
-  r.own.minResistanceMegaOhm = NumberField(form, field::kOwnResistance, numbers, read.problem);
-  r.own.minPolarisationIndex = NumberField(form, field::kOwnPi, numbers, read.problem);
-  r.own.minAbsorptionRatio = NumberField(form, field::kOwnDar, numbers, read.problem);
+  r.ratedKv = NumberField(form, field::kRatedKv, numbers, read);
+  r.baseTemperatureC = NumberField(form, field::kBase, numbers, read).value_or(40);
+  r.own.minResistanceMegaOhm = NumberField(form, field::kOwnResistance, numbers, read);
+  r.own.minPolarisationIndex = NumberField(form, field::kOwnPi, numbers, read);
+  r.own.minAbsorptionRatio = NumberField(form, field::kOwnDar, numbers, read);
   const auto negative = [](const std::optional<double>& v) { return v && *v <= 0; };
   if (read.problem.empty() && (negative(r.ratedKv) || negative(r.own.minResistanceMegaOhm) ||
                                negative(r.own.minPolarisationIndex) || negative(r.own.minAbsorptionRatio))) {
     read.problem = "A rated voltage and a plant's minimum are above zero.";
+    for (const auto& [label, value] : {std::pair{field::kRatedKv, r.ratedKv}, {field::kOwnResistance, r.own.minResistanceMegaOhm},
+                                       {field::kOwnPi, r.own.minPolarisationIndex}, {field::kOwnDar, r.own.minAbsorptionRatio}}) {
+      if (negative(value) && read.field.empty()) read.field = label;
+    }
   }
   return read;
 }

@@ -32,6 +32,7 @@ struct FormField {
 struct Form {
   std::string caption;
   std::vector<FormField> fields;
+  std::string focus;  // the field the operator starts in (one refused); empty: the first
 
   // The field labelled `label`; raises std::out_of_range for one the form does not have.
   FormField& Field(const std::string& label);
@@ -85,6 +86,7 @@ Form ConditionsForm(const std::string& caption, const RunConditions& conditions,
 struct ConditionsRead {
   RunConditions conditions;
   std::string problem;
+  std::string field;  // the field the problem is in
 };
 ConditionsRead ReadConditionsForm(const Form& form, const NumberFormat& numbers);
 
@@ -93,6 +95,7 @@ Form AssetForm(const std::string& caption, const Asset& asset, const NumberForma
 struct AssetRead {
   Asset asset;  // the id is the one the form was made from
   std::string problem;
+  std::string field;  // the field the problem is in
 };
 AssetRead ReadAssetForm(const Form& form, const Asset& original, const NumberFormat& numbers);
 

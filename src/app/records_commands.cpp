@@ -53,13 +53,8 @@ int ListAssets(RecordStore& store, std::ostream& out) {
   for (const AssetSummary& summary : store.AssetSummaries()) {
     const bool tested = summary.runs > 0;
     table.push_back({summary.asset.tag, std::to_string(summary.runs), tested ? summary.lastTakenAt : "-",
-                     tested ? summary.lastVerdict : "-", KindName(summary.asset.rating.kind),
-                     summary.asset.description});
-  }
-  const std::vector<TestRun> loose = store.RunsOf(std::nullopt);
-  if (!loose.empty()) {
-    table.push_back({"(none)", std::to_string(loose.size()), loose.back().takenAt, VerdictName(loose.back().verdict), "-",
-                     "runs kept without an asset"});
+                     tested ? VerdictName(summary.lastVerdict) : "-",
+                     summary.asset.id == kNoAsset ? "-" : KindName(summary.asset.rating.kind), summary.asset.description});
   }
   PrintTable(out, table);
   return 0;
@@ -140,10 +135,20 @@ StartupSettings StartupSettingsOf(const CommandLine& options, std::string title,
 
 void TakeRecordOptions(const CommandLine& options, MainWindow& window) {
   // The operator the window remembers, unless the command line names one.
-  const std::string remembered = window.Keeper().Conditions().operatorName;
-  window.Keeper().Conditions() = options.conditions;
-  if (options.conditions.operatorName.empty()) window.Keeper().Conditions().operatorName = remembered;
-  window.Keeper().NewAssetRating() = options.newAsset;
+  RunKeeping& keeping = window.Keeping();
+  const std::string remembered = keeping.Next().operatorName;
+  keeping.Next() = options.conditions;
+  if (options.conditions.operatorName.empty()) keeping.Next().operatorName = remembered;
+  keeping.NextNewAsset().rating = options.newAsset;
+  if (!options.batch) return;
+  // A batch says what the records tell in lines of its own.
+  window.Records().SetTell([](const std::string& sentence, bool failure) {
+    std::string line = sentence;
+    for (char& c : line) {
+      if (c == '\r' || c == '\n') c = ' ';
+    }
+    (failure ? std::cerr : std::cout) << "record: " << line << std::endl;
+  });
 }
 
 int RunRecordsCommand(const CommandLine& options, const std::string& settingsFile, const RecordsCommandPorts& ports) {

@@ -1,9 +1,10 @@
 #include "app/records_window.h"
 
+#include <algorithm>
 #include <cmath>
-#include <functional>
 
 #include "app/record_editing.h"
+#include "platform/connection_string.h"
 #include "platform/database_error.h"
 #include "records/insulation_assessment.h"
 #include "records/record_summary.h"
@@ -14,6 +15,11 @@ namespace {
 
 std::string Resistance(const std::optional<double>& value, const NumberFormat& numbers) {
   return value ? MegaOhmText(value, numbers) : std::string("-");
+}
+
+std::string RunName(const TestRun& run, const std::optional<Asset>& asset) {
+  return "the run of " + (asset && asset->id != kNoAsset ? asset->tag : std::string("no asset")) + " taken " +
+         run.takenAt;
 }
 
 }  // namespace
@@ -32,117 +38,130 @@ Rgb VerdictColour(std::string_view verdict) {
   return VerdictColour(kind.value_or(VerdictKind::NotAssessed));
 }
 
-RecordsWindow::RecordsWindow(std::string connection, Dialogs& dialogs, NumberFormat numbers)
-    : connection_(std::move(connection)), dialogs_(dialogs), numbers_(std::move(numbers)) {}
-
-RecordsWindow::~RecordsWindow() = default;
-
-RecordStore& RecordsWindow::Store() {
-  if (!store_) store_ = std::make_unique<RecordStore>(connection_);
-  return *store_;
+RecordsWindow::RecordsWindow(RecordsWorker& worker, Dialogs& dialogs, NumberFormat numbers)
+    : worker_(worker), dialogs_(dialogs), numbers_(std::move(numbers)) {
+  // What another window changes (a run kept, one filed in Run record...) is shown here too.
+  worker_.Follow(alive_, [this] { Read(true); });
 }
 
-bool RecordsWindow::Guarded(const std::string& what, const std::function<void()>& work) {
-  try {
-    work();
-    return true;
-  } catch (const std::exception& error) {
-    // A connection that failed is made again at the next command (a server restarted).
-    store_.reset();
-    dialogs_.MessageBox(what + ": " + error.what() + ".", kCaption, box::kError);
-    return false;
-  }
+std::string RecordsWindow::Source() const {
+  const auto attributes = ConnectionAttributes(worker_.Connection());
+  if (attributes.size() == 1 && (attributes[0].first == "DSN" || attributes[0].first == "dsn")) return attributes[0].second;
+  return WithoutPasswords(worker_.Connection());
 }
 
-void RecordsWindow::ReadInBackground(MessageLoop& loop, std::function<void(bool assets)> shown) {
-  onShown_ = std::move(shown);
-  reader_ = std::make_unique<RecordsReader>(connection_, loop, [this](RecordsRead read) { Take(std::move(read)); });
+void RecordsWindow::Show(bool assets) {
+  if (shown_) shown_(assets);
 }
 
-void RecordsWindow::Shown(bool assets) {
-  if (onShown_) onShown_(assets);
-}
-
-void RecordsWindow::RefreshLater() {
-  if (!reader_) {
-    Refresh();
-    return Shown(true);
-  }
-  awaited_ = reader_->Read(true, selected_ ? std::optional<std::int64_t>(selected_->id) : std::nullopt);
-  assetsAwaited_ = true;
-}
-
-void RecordsWindow::SelectAssetLater(std::optional<std::int64_t> assetId) {
-  if (!reader_ || (!assetId && !assetsAwaited_)) {
-    SelectAsset(assetId);
-    return Shown(false);
-  }
-  // The assets still awaited are asked for again with the runs: only the newest answer is taken.
-  awaited_ = reader_->Read(assetsAwaited_, assetId);
-}
-
-void RecordsWindow::Take(RecordsRead read) {
-  if (read.request != awaited_) return;  // a newer request is on its way, or the window read since
-  awaited_ = 0;
-  assetsAwaited_ = false;
-  if (!read.error.empty()) {
-    dialogs_.MessageBox(read.error + ".", kCaption, box::kError);
-    // Shown again as it was: no longer "Reading", the asset still shown selected.
-    return Shown(true);
-  }
-  if (read.assetsRead) {
-    assets_ = std::move(read.assets);
-    Filter();
-  }
-  selected_ = std::move(read.selected);
-  runs_ = std::move(read.runs);
-  Shown(read.assetsRead);
-}
-
-bool RecordsWindow::Refresh() {
-  // What the window reads now is newer than any answer still on its way.
-  awaited_ = 0;
-  assetsAwaited_ = false;
-  const bool read = Guarded("The test records could not be read", [&] { assets_ = Store().AssetSummaries(); });
-  Filter();
-  if (!read) return false;
-  if (!selected_) return true;
+std::vector<Asset> RecordsWindow::AssetList() const {
+  std::vector<Asset> assets;
   for (const AssetSummary& summary : assets_) {
-    if (summary.asset.id == selected_->id) return SelectAsset(selected_->id);
+    if (summary.asset.id != kNoAsset) assets.push_back(summary.asset);
   }
-  return SelectAsset(std::nullopt);
+  return assets;
+}
+
+void RecordsWindow::Refresh() { Read(true); }
+
+void RecordsWindow::Read(bool withAssets) {
+  // A read waiting for the worker gives way to this one: what it asked for is asked again.
+  assetsAsked_ = assetsAsked_ || withAssets;
+  const bool assets = assetsAsked_;
+  const int request = ++reading_;
+  const std::optional<std::int64_t> selected = selected_ ? std::optional(selected_->id) : std::nullopt;
+  worker_.Ask(
+      alive_, RecordsWorker::Kind::Read,
+      [this, request, assets, selected](RecordStore& store) -> RecordsWorker::Answer {
+        std::vector<AssetSummary> summaries;
+        if (assets) summaries = store.AssetSummaries();
+        std::optional<Asset> asset;
+        std::vector<TestRun> runs;
+        if (selected) {
+          for (const AssetSummary& summary : summaries) {
+            if (summary.asset.id == *selected) asset = summary.asset;
+          }
+          if (!asset && *selected != kNoAsset) asset = store.AssetById(*selected);
+          if (*selected == kNoAsset) asset = Asset{kNoAsset, "(no asset)", "runs kept without an asset", "", {}};
+          if (asset) runs = store.RunsOf(*selected == kNoAsset ? std::nullopt : selected);
+        }
+        return [this, request, assets, summaries = std::move(summaries), asset = std::move(asset),
+                runs = std::move(runs)]() mutable {
+          // Only the newest read counts: an older one answers for a window shown since.
+          if (request != reading_) return;
+          reading_ = 0;
+          assetsAsked_ = false;
+          unreachable_.clear();
+          if (assets) {
+            assets_ = std::move(summaries);
+            Filter();
+          }
+          selected_ = std::move(asset);
+          runs_ = std::move(runs);
+          Show(assets);
+        };
+      },
+      [this, request](const std::string& error) {
+        if (request != reading_) return;
+        reading_ = 0;
+        assetsAsked_ = false;
+        // What was shown stays: the records are not gone, only out of reach.
+        unreachable_ = "The test records at " + Source() + " cannot be read now: " + error +
+                       ". What is shown is as it was last read; Refresh (F5) tries again.";
+        Show(true);
+      },
+      "records window");
 }
 
 void RecordsWindow::SetSearch(const std::string& text) {
   search_ = text;
   Filter();
+  // The selection follows the search: an asset hidden by it is no longer the one acted on.
+  const bool stillShown = selected_ && std::any_of(shownAssets_.begin(), shownAssets_.end(), [&](const AssetSummary& a) {
+                            return a.asset.id == selected_->id;
+                          });
+  if (!stillShown) {
+    SelectAsset(shownAssets_.empty() ? std::nullopt : std::optional(shownAssets_.front().asset.id));
+    return;
+  }
+  Show(true);
 }
 
 void RecordsWindow::Filter() {
-  shown_.clear();
+  shownAssets_.clear();
   for (const AssetSummary& summary : assets_) {
-    if (AssetMatches(summary.asset, search_)) shown_.push_back(summary);
+    if (AssetMatches(summary.asset, search_)) shownAssets_.push_back(summary);
   }
 }
 
-bool RecordsWindow::SelectAsset(std::optional<std::int64_t> assetId) {
-  awaited_ = 0;
-  assetsAwaited_ = false;
-  selected_.reset();
+void RecordsWindow::SelectAsset(std::optional<std::int64_t> assetId) {
   runs_.clear();
-  if (!assetId) return true;
-  return Guarded("The asset's runs could not be read", [&] {
-    // The asset as the list read it; asked for only when the list does not hold it.
+  selected_.reset();
+  if (assetId) {
     for (const AssetSummary& summary : assets_) {
       if (summary.asset.id == *assetId) selected_ = summary.asset;
     }
-    if (!selected_) selected_ = Store().AssetById(*assetId);
-    if (selected_) runs_ = Store().RunsOf(*assetId);
-  });
+    if (!selected_) selected_ = Asset{*assetId, "", "", "", {}};
+    Read(false);
+  }
+  Show(false);
+}
+
+std::optional<std::size_t> RecordsWindow::RowOf(std::int64_t runId) const {
+  for (std::size_t row = 0; row < runs_.size(); ++row) {
+    if (RunAt(row).id == runId) return row;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::size_t> RecordsWindow::RowAfterDeleting(std::size_t row) const {
+  if (runs_.empty()) return std::nullopt;
+  return std::min(row, runs_.size() - 1);
 }
 
 std::vector<TrendPoint> RecordsWindow::Trend() const {
   std::vector<TrendPoint> points;
+  const TrendLimits limits = Limits();
   for (const TestRun& run : runs_) {
     const std::optional<double> day = TrendDay(run.takenAt);
     if (!day) continue;
@@ -155,7 +174,6 @@ std::vector<TrendPoint> RecordsWindow::Trend() const {
       }
       return run.limits.empty() && run.verdict == VerdictKind::Fail && value && now && *value < *now;
     };
-    const TrendLimits limits = Limits();
     point.failedResistance = failed(LimitFigure::Resistance, run.r60Corrected, limits.resistance);
     point.failedPi = failed(LimitFigure::PolarisationIndex, run.pi, limits.pi);
     point.failedDar = failed(LimitFigure::AbsorptionRatio, run.dar, limits.dar);
@@ -166,7 +184,7 @@ std::vector<TrendPoint> RecordsWindow::Trend() const {
 
 TrendLimits RecordsWindow::Limits() const {
   TrendLimits limits;
-  if (!selected_) return limits;
+  if (!selected_ || selected_->id == kNoAsset) return limits;
   const double base = selected_->rating.baseTemperatureC;
   for (const Limit& limit : LimitsFor(selected_->rating).limits) {
     switch (limit.of) {
@@ -201,13 +219,15 @@ void RecordsWindow::DrawTrendOn(Canvas& canvas, const RectF& area) const {
   const TrendStyle style = Style();
   canvas.SetFont(style.font);
   canvas.SetPen({{96, 96, 96}});
-  const char* none = Reading() ? "Reading the test records..." : "Choose an asset to see its trend.";
-  canvas.DrawText(area, align::kCenter, selected_ ? selected_->tag + " has no runs yet." : std::string(none));
+  std::string said = Reading() ? "Reading the test records..." : "Choose an asset to see its trend.";
+  if (!Reading() && selected_) said = selected_->tag + " has no runs yet.";
+  if (!unreachable_.empty()) said = "The test records cannot be read now.";
+  canvas.DrawText(area, align::kCenter, said);
 }
 
 const std::vector<std::string>& RecordsWindow::RunColumnTitles() {
-  static const std::vector<std::string> titles{"Date",  "Voltage", "R(60 s)", "Corrected", "DAR",
-                                               "PI",    "Verdict", "Operator", "Host"};
+  static const std::vector<std::string> titles{"Date",  "Voltage", "Winding", "R(60 s)",  "Corrected", "DAR",
+                                               "PI",    "Verdict", "Why",     "Operator", "Host"};
   return titles;
 }
 
@@ -218,6 +238,7 @@ std::vector<std::string> RecordsWindow::RunColumns(const TestRun& run) const {
   };
   return {run.takenAt,
           shown("test voltage", run.testVolts ? FormatGrouped(*run.testVolts, 0, numbers_) + " V" : "-"),
+          shown("winding temperature", run.windingC ? CelsiusText(run.windingC, numbers_) : "-"),
           shown("R(60 s)", Resistance(run.r60, numbers_)),
           shown("corrected R(60 s)", run.r60Corrected ? RunFigureText(run, LimitFigure::Resistance, numbers_) + " at " +
                                                           CelsiusText(run.baseC, numbers_)
@@ -225,110 +246,167 @@ std::vector<std::string> RecordsWindow::RunColumns(const TestRun& run) const {
           shown("DAR", run.dar ? RunFigureText(run, LimitFigure::AbsorptionRatio, numbers_) : "-"),
           shown("PI", run.pi ? RunFigureText(run, LimitFigure::PolarisationIndex, numbers_) : "-"),
           VerdictName(run.verdict),
+          run.endedEarly.empty() ? run.verdictReason
+                                 : "ended early: " + run.endedEarly + (run.verdictReason.empty() ? "" : "; ") +
+                                       run.verdictReason,
           run.operatorName,
           run.host};
 }
 
-std::optional<TestRun> RecordsWindow::OpenRun(std::int64_t id) {
-  std::optional<TestRun> run;
-  Guarded("The run could not be read", [&] { run = Store().Run(id); });
-  return run;
+void RecordsWindow::Failed(const std::string& what, const std::string& error) {
+  dialogs_.MessageBox(what + ": " + error + ".", kCaption, box::kError);
 }
 
-std::optional<Asset> RecordsWindow::AssetOf(const TestRun& run) {
-  std::optional<Asset> asset;
-  if (run.assetId) Guarded("The run's asset could not be read", [&] { asset = Store().AssetById(*run.assetId); });
-  return asset;
-}
-
-bool RecordsWindow::ChangeRun(const TestRun& changed) {
-  const bool done = Guarded("The run could not be changed", [&] {
-    std::optional<TestRun> run = Store().Run(changed.id);
-    if (!run) throw DatabaseError("it is no longer in the records");
-    const std::optional<Asset> asset = changed.assetId ? Store().AssetById(*changed.assetId) : std::nullopt;
-    if (changed.assetId && !asset) throw DatabaseError("its asset is no longer in the records");
-    TakeConditions(*run, {"", changed.windingC, changed.humidityPercent, changed.operatorName, changed.notes}, asset);
-    Store().UpdateRun(*run);
+void RecordsWindow::Change(const std::string& what, RecordsWorker::Work work) {
+  worker_.Ask(alive_, RecordsWorker::Kind::Change, std::move(work), [this, what](const std::string& error) {
+    Failed(what, error);
+    Read(true);
   });
-  return Refresh() && done;
 }
 
-bool RecordsWindow::DeleteRun(std::int64_t id) {
-  const std::string text = "Delete run " + std::to_string(id) + " and its readings from the test records?";
+void RecordsWindow::Open(std::int64_t runId, std::function<void(TestRun, std::optional<Asset>)> open) {
+  worker_.Ask(
+      alive_, RecordsWorker::Kind::Read,
+      [this, runId, open = std::move(open)](RecordStore& store) -> RecordsWorker::Answer {
+        std::optional<TestRun> run = store.Run(runId);
+        std::optional<Asset> asset = run && run->assetId ? store.AssetById(*run->assetId) : std::nullopt;
+        return [this, run = std::move(run), asset = std::move(asset), open]() mutable {
+          if (!run) {
+            dialogs_.MessageBox("The run is no longer in the test records.", kCaption, box::kInformation);
+            Read(true);
+            return;
+          }
+          open(std::move(*run), std::move(asset));
+        };
+      },
+      [this](const std::string& error) { Failed("The run could not be read", error); });
+}
+
+bool RecordsWindow::EditRun(std::int64_t runId, FormDialogs& forms) {
+  const std::optional<std::size_t> row = RowOf(runId);
+  if (!row) return false;
+  const TestRun run = RunAt(*row);
+  const std::string tag = selected_ && selected_->id != kNoAsset ? selected_->tag : std::string();
+  const RunConditions current{tag, run.windingC, run.humidityPercent, run.operatorName, run.notes};
+  const std::optional<RunRecordAnswer> answer =
+      AskRunConditions({forms, dialogs_, numbers_}, AssetList(),
+                       "Run record: run " + std::to_string(run.id) + (tag.empty() ? "" : " of " + tag) + ", " + run.takenAt,
+                       current);
+  if (!answer) return false;
+  const std::string& to = answer->conditions.assetTag;
+  if (to != tag) {
+    const auto name = [](const std::string& t) { return t.empty() ? std::string("no asset") : t; };
+    const std::string question =
+        "Move the run taken " + run.takenAt + " from " + name(tag) + " to " + name(to) + "?";
+    if (dialogs_.MessageBox(question, kCaption, box::kQuestion) != box::kResultYes) return false;
+  }
+  const Asset details = answer->newAsset ? *answer->newAsset : Asset{0, to, "", "", {}};
+  Change("The run could not be changed",
+         [this, runId, conditions = answer->conditions, details](RecordStore& store) -> RecordsWorker::Answer {
+           std::optional<TestRun> stored = store.Run(runId);
+           if (!stored) throw DatabaseError("it is no longer in the test records");
+           std::optional<Asset> asset;
+           if (!conditions.assetTag.empty()) asset = store.AssetTagged(details);
+           TakeConditions(*stored, conditions, asset);
+           store.UpdateRun(*stored);
+           return [this] { Read(true); };
+         });
+  return true;
+}
+
+bool RecordsWindow::DeleteRun(std::int64_t runId) {
+  const std::optional<std::size_t> row = RowOf(runId);
+  if (!row) return false;
+  const std::string text = "Delete " + RunName(RunAt(*row), selected_) + ", and its readings, from the test records?";
   if (dialogs_.MessageBox(text, kCaption, box::kQuestionDefaultNo) != box::kResultYes) return false;
-  const bool done = Guarded("The run could not be deleted", [&] { Store().DeleteRun(id); });
-  return Refresh() && done;
-}
-
-bool RecordsWindow::ChangeAsset(const Asset& asset) {
-  const bool done = Guarded("The asset could not be changed", [&] {
-    Store().UpdateAsset(asset);
-    // Its runs are judged again against what it now is.
-    for (const TestRun& listed : Store().RunsOf(asset.id)) {
-      std::optional<TestRun> run = Store().Run(listed.id);
-      if (!run) continue;
-      AssessRun(*run, asset);
-      Store().UpdateRun(*run);
-    }
+  Change("The run could not be deleted", [this, runId](RecordStore& store) -> RecordsWorker::Answer {
+    store.DeleteRun(runId);
+    return [this] { Read(true); };
   });
-  return Refresh() && done;
-}
-
-bool RecordsWindow::EditRun(std::int64_t id, FormDialogs& forms) {
-  std::optional<TestRun> run = OpenRun(id);
-  if (!run) return false;
-  std::optional<RunConditions> changed;
-  const bool done = Guarded("The run could not be changed", [&] {
-    RunConditions current{"", run->windingC, run->humidityPercent, run->operatorName, run->notes};
-    if (run->assetId) {
-      if (const std::optional<Asset> asset = Store().AssetById(*run->assetId)) current.assetTag = asset->tag;
-    }
-    changed = AskRunConditions({forms, dialogs_, numbers_}, &Store(), "Run " + std::to_string(id), current);
-    if (!changed) return;
-    std::optional<Asset> asset;
-    if (!changed->assetTag.empty()) {
-      asset = Store().AssetByTag(changed->assetTag);
-      if (!asset) throw DatabaseError("there is no asset " + changed->assetTag);
-    }
-    // The run read above, with its readings, takes the conditions and is kept so.
-    TakeConditions(*run, *changed, asset);
-    Store().UpdateRun(*run);
-  });
-  return changed && Refresh() && done;
+  return true;
 }
 
 bool RecordsWindow::EditSelectedAsset(FormDialogs& forms) {
-  if (!selected_) return false;
-  std::optional<Asset> changed;
-  if (!Guarded("The asset could not be changed",
-               [&] { changed = AskAssetDetails({forms, dialogs_, numbers_}, Store(), "Asset " + selected_->tag, *selected_); })) {
-    return false;
-  }
-  return changed && ChangeAsset(*changed);
+  if (!selected_ || selected_->id == kNoAsset) return false;
+  const std::optional<Asset> changed =
+      AskAssetDetails({forms, dialogs_, numbers_}, AssetList(), "Asset " + selected_->tag, *selected_);
+  if (!changed) return false;
+  // How many of its runs the asset as it would be judges otherwise: asked before.
+  worker_.Ask(
+      alive_, RecordsWorker::Kind::Read,
+      [this, asset = *changed](RecordStore& store) -> RecordsWorker::Answer {
+        int runs = 0;
+        std::vector<std::string> turned;
+        for (const TestRun& listed : store.RunsOf(asset.id)) {
+          std::optional<TestRun> run = store.Run(listed.id);
+          if (!run) continue;
+          ++runs;
+          const VerdictKind before = run->verdict;
+          AssessRun(*run, asset);
+          if (run->verdict != before) {
+            turned.push_back(run->takenAt.substr(0, 10) + " " + VerdictName(before) + " to " + VerdictName(run->verdict));
+          }
+        }
+        return [this, asset, runs, turned] {
+          if (!turned.empty()) {
+            std::string list;
+            for (std::size_t i = 0; i < turned.size() && i < 5; ++i) list += "\r" + turned[i];
+            if (turned.size() > 5) list += "\r...";
+            const std::string question = "Judged against " + asset.tag + " as it would be, " +
+                                         std::to_string(turned.size()) + " of its " + std::to_string(runs) +
+                                         " runs change verdict:" + list + "\rChange the asset and judge its runs again?";
+            if (dialogs_.MessageBox(question, kCaption, box::kQuestion) != box::kResultYes) return;
+          }
+          Change("The asset could not be changed", [this, asset](RecordStore& store) -> RecordsWorker::Answer {
+            // Judged again here, as the runs are now, and kept with the asset at once.
+            std::vector<TestRun> judged;
+            for (const TestRun& listed : store.RunsOf(asset.id)) {
+              std::optional<TestRun> run = store.Run(listed.id);
+              if (!run) continue;
+              AssessRun(*run, asset);
+              judged.push_back(std::move(*run));
+            }
+            store.ChangeAssetAndRuns(asset, judged);
+            return [this] { Read(true); };
+          });
+        };
+      },
+      [this](const std::string& error) { Failed("The asset's runs could not be read", error); });
+  return true;
 }
 
 bool RecordsWindow::NewAsset(FormDialogs& forms) {
-  std::optional<std::int64_t> id;
-  const bool done = Guarded("The asset could not be made", [&] {
-    const std::optional<Asset> made = AskAssetDetails({forms, dialogs_, numbers_}, Store(), "New asset", Asset{});
-    if (made) id = Store().AddAsset(*made);
+  const std::optional<Asset> made = AskAssetDetails({forms, dialogs_, numbers_}, AssetList(), "New asset", Asset{});
+  if (!made) return false;
+  Change("The asset could not be made", [this, asset = *made](RecordStore& store) -> RecordsWorker::Answer {
+    const std::int64_t id = store.AddAsset(asset);
+    return [this, id] {
+      search_.clear();
+      Filter();
+      selected_ = Asset{id, "", "", "", {}};
+      Read(true);
+    };
   });
-  if (!done || !id) return false;
-  SetSearch("");
-  return Refresh() && SelectAsset(id);
+  return true;
 }
 
-std::vector<ComparedRun> RecordsWindow::Comparison(const std::vector<std::int64_t>& ids) {
-  std::vector<ComparedRun> compared;
-  for (const std::int64_t id : ids) {
-    const std::optional<TestRun> run = OpenRun(id);
-    if (!run) continue;
-    std::string label = "run " + std::to_string(id) + ", " + run->takenAt;
-    if (run->testVolts) label += ", " + FormatGrouped(*run->testVolts, 0, numbers_) + " V";
-    if (run->windingC) label += ", " + CelsiusText(run->windingC, numbers_);
-    compared.push_back({std::move(label), run->readings});
-  }
-  return compared;
+void RecordsWindow::Compare(const std::vector<std::int64_t>& runIds,
+                            std::function<void(std::vector<ComparedRun>)> compare) {
+  worker_.Ask(
+      alive_, RecordsWorker::Kind::Read,
+      [this, runIds, compare = std::move(compare)](RecordStore& store) -> RecordsWorker::Answer {
+        std::vector<ComparedRun> compared;
+        for (const std::int64_t id : runIds) {
+          const std::optional<TestRun> run = store.Run(id);
+          if (!run) continue;
+          std::string label = "run " + std::to_string(id) + ", " + run->takenAt;
+          if (run->testVolts) label += ", " + FormatGrouped(*run->testVolts, 0, numbers_) + " V";
+          if (run->windingC) label += ", " + CelsiusText(run->windingC, numbers_);
+          compared.push_back({std::move(label), run->readings});
+        }
+        return [compared = std::move(compared), compare]() mutable { compare(std::move(compared)); };
+      },
+      [this](const std::string& error) { Failed("The runs could not be read", error); });
 }
 
 }  // namespace kelvatrix

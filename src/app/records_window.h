@@ -1,10 +1,12 @@
 #pragma once
 // The records window, without a window system: the assets (searched by tag or
-// description, each with its last test), the selected asset's runs and their trend, and
-// what the operator changes there (an asset's details and limits, a run's asset and
-// conditions, a run deleted after a question). Everything it shows is read from the
-// records database, so benches sharing one see each other's runs at the next Refresh.
-// Each front end's records window is a skin over it.
+// description, each with its last test; the runs kept without an asset as an entry of
+// their own), the selected asset's runs, newest first, and their trend, and what the
+// operator changes there (an asset's details and limits, a run's asset and conditions, a
+// run deleted after a question). Everything it shows is read from the records through
+// the records worker, so benches sharing one see each other's runs at the next Refresh,
+// and the window never waits on a database. Each front end's records window is a skin
+// over it: it draws the rows and columns this gives, and redraws when told.
 
 #include <cstdint>
 #include <functional>
@@ -15,7 +17,7 @@
 #include <vector>
 
 #include "app/record_forms.h"
-#include "app/records_reader.h"
+#include "app/records_worker.h"
 #include "platform/dialogs.h"
 #include "platform/number_format.h"
 #include "store/record_store.h"
@@ -33,85 +35,92 @@ class RecordsWindow {
  public:
   static constexpr const char* kCaption = "Test records";
 
-  RecordsWindow(std::string connection, Dialogs& dialogs, NumberFormat numbers = {});
-  ~RecordsWindow();
+  // The window is to be shown anew: `assets`, its list of assets too.
+  using Shown = std::function<void(bool assets)>;
 
-  // From now on the window's reading runs on a reader thread: RefreshLater and
-  // SelectAssetLater return at once, and `shown` is called on the user-interface thread
-  // when what they asked for is in the window (`assets`: the assets are to be shown
-  // again), or when it could not be read (after saying why).
-  // Without it they read before they return, as Refresh and SelectAsset always do.
-  void ReadInBackground(MessageLoop& loop, std::function<void(bool assets)> shown);
-  // Whether an answer of the reader is still awaited.
-  bool Reading() const { return awaited_ != 0; }
+  RecordsWindow(RecordsWorker& worker, Dialogs& dialogs, NumberFormat numbers = {});
+  RecordsWindow(const RecordsWindow&) = delete;
+  RecordsWindow& operator=(const RecordsWindow&) = delete;
 
-  // Reads the assets again, keeping the selection where the asset is still there; false,
-  // with the operator told why, when the records cannot be read.
-  bool Refresh();
-  void RefreshLater();
-  // Shows only the assets whose tag or description holds `text` (letters of any case).
+  void SetShown(Shown shown) { shown_ = std::move(shown); }
+  RecordsWorker& Worker() { return worker_; }
+  // Whether a read asked for has not been answered yet.
+  bool Reading() const { return reading_ > 0; }
+  // Where the records are, as the window names them ("plant", never a password).
+  std::string Source() const;
+  // Why the records cannot be read now, in a sentence that names them; empty: they can.
+  // What was shown before stays shown.
+  const std::string& Unreachable() const { return unreachable_; }
+
+  // Reads the assets again and the selected asset's runs, the selection kept where the
+  // asset is still there.
+  void Refresh();
+  // Shows only the assets whose tag or description holds `text` (letters of any case); an
+  // asset no longer shown is no longer selected: the first shown is.
   void SetSearch(const std::string& text);
-  const std::vector<AssetSummary>& ShownAssets() const { return shown_; }
-
-  // Selects an asset (nothing: none) and reads its runs, oldest first.
-  bool SelectAsset(std::optional<std::int64_t> assetId);
-  // The same on the reader; until its answer the window shows the asset chosen before.
-  void SelectAssetLater(std::optional<std::int64_t> assetId);
+  const std::vector<AssetSummary>& ShownAssets() const { return shownAssets_; }
+  // Selects an asset (kNoAsset: the runs without one; nothing: none) and reads its runs.
+  void SelectAsset(std::optional<std::int64_t> assetId);
   const std::optional<Asset>& Selected() const { return selected_; }
-  const std::vector<TestRun>& Runs() const { return runs_; }
+  bool NoAssetSelected() const { return selected_ && selected_->id == kNoAsset; }
+
+  // The selected asset's runs as the list shows them, newest first.
+  std::size_t RunCount() const { return runs_.size(); }
+  const TestRun& RunAt(std::size_t row) const { return runs_[runs_.size() - 1 - row]; }
+  std::optional<std::size_t> RowOf(std::int64_t runId) const;
+  static const std::vector<std::string>& RunColumnTitles();
+  std::vector<std::string> RunColumns(const TestRun& run) const;
+  // The column a run's verdict is in, coloured by it.
+  static constexpr std::size_t kVerdictColumn = 7;
+  // The row to select after the run at `row` was deleted: the next, else the one before.
+  std::optional<std::size_t> RowAfterDeleting(std::size_t row) const;
 
   // The selected asset's trend: a point a run, and its limits at its base temperature.
   std::vector<TrendPoint> Trend() const;
   TrendLimits Limits() const;
   TrendStyle Style() const;
-  // Draws the trend, or says why there is none (no asset chosen, no runs yet).
+  // Draws the trend, or says why there is none (no asset chosen, no runs yet, reading).
   void DrawTrendOn(Canvas& canvas, const RectF& area) const;
 
-  // The run list's columns: titles, and a run's texts.
-  static const std::vector<std::string>& RunColumnTitles();
-  std::vector<std::string> RunColumns(const TestRun& run) const;
-
-  // A run with its readings, to open, and its asset.
-  std::optional<TestRun> OpenRun(std::int64_t id);
-  std::optional<Asset> AssetOf(const TestRun& run);
-  // Changes a run's asset or conditions (operator, temperature, humidity, notes): its
-  // figures, correction and verdict follow. False, with the operator told why, on failure.
-  bool ChangeRun(const TestRun& changed);
-  // Deletes a run after the operator said yes.
-  bool DeleteRun(std::int64_t id);
-  // Changes an asset's details and limits; its runs are judged again.
-  bool ChangeAsset(const Asset& asset);
-
-  // What the operator changes through the forms: a run's asset and conditions (moving it
-  // to another asset), the selected asset's details, a new asset (selected once made).
-  // False when nothing was changed.
-  bool EditRun(std::int64_t id, FormDialogs& forms);
+  // The commands. Each asks the worker and returns at once; the window is shown anew when
+  // the records answer, and the operator told why a change could not be made.
+  // A run with its readings and asset, handed to `open` once read.
+  void Open(std::int64_t runId, std::function<void(TestRun, std::optional<Asset>)> open);
+  // A run's asset and conditions through the forms (moving it to another asset asks).
+  // False when the operator changed nothing.
+  bool EditRun(std::int64_t runId, FormDialogs& forms);
+  // Deletes a run after the operator said yes to a question naming its asset, date and
+  // time. False when the operator said no.
+  bool DeleteRun(std::int64_t runId);
+  // The selected asset's details and limits; where its runs would be judged otherwise,
+  // the operator is told how many change verdict and asked first.
   bool EditSelectedAsset(FormDialogs& forms);
+  // A new asset, selected once made.
   bool NewAsset(FormDialogs& forms);
-
-  // Runs of the selected asset overlaid, with their readings: a label and the curve each.
-  std::vector<ComparedRun> Comparison(const std::vector<std::int64_t>& ids);
+  // Runs overlaid, with their readings: a label and the curve each, handed to `compare`.
+  void Compare(const std::vector<std::int64_t>& runIds, std::function<void(std::vector<ComparedRun>)> compare);
 
  private:
-  bool Guarded(const std::string& what, const std::function<void()>& work);
-  void Take(RecordsRead read);
-  void Shown(bool assets);
+  void Read(bool withAssets);
+  void Show(bool assets);
   void Filter();
-  RecordStore& Store();
+  void Change(const std::string& what, RecordsWorker::Work work);
+  void Failed(const std::string& what, const std::string& error);
+  std::vector<Asset> AssetList() const;
 
-  std::string connection_;
+  RecordsWorker& worker_;
   Dialogs& dialogs_;
   NumberFormat numbers_;
-  std::unique_ptr<RecordStore> store_;
+  Shown shown_;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   std::vector<AssetSummary> assets_;
-  std::vector<AssetSummary> shown_;
+  std::vector<AssetSummary> shownAssets_;
   std::string search_;
   std::optional<Asset> selected_;
-  std::vector<TestRun> runs_;
-  std::unique_ptr<RecordsReader> reader_;
-  std::function<void(bool)> onShown_;
-  std::uint64_t awaited_ = 0;     // the reader's answer the window waits for; 0: none
-  bool assetsAwaited_ = false;    // that answer brings the assets too
+  std::vector<TestRun> runs_;  // oldest first
+  int reading_ = 0;          // the newest read asked, 0 once it answered
+  bool assetsAsked_ = false;  // that read brings the assets too
+  std::string unreachable_;
 };
 
 }  // namespace kelvatrix

@@ -39,7 +39,7 @@ RunWindow::RunWindow(TestRun run, std::optional<Asset> asset, TextMeasure& scree
 std::string RunWindow::Caption() const {
   std::string caption = "Run " + std::to_string(run_.id);
   if (asset_) caption += " of " + asset_->tag;
-  return caption + ", " + run_.takenAt;
+  return caption + ", " + run_.takenAt + (deleted_ ? " (deleted from the test records)" : "");
 }
 
 void RunWindow::Show(TestRun run, std::optional<Asset> asset) {
@@ -64,6 +64,7 @@ void RunWindow::Plot() {
 
 std::vector<std::pair<std::string, std::string>> RunWindow::Details() const {
   std::vector<std::pair<std::string, std::string>> lines{
+      {"Status", deleted_ ? "deleted from the test records since it was opened" : "in the test records"},
       {"Asset", asset_ ? asset_->tag + (asset_->description.empty() ? "" : ", " + asset_->description) : "none"},
       {"Taken", run_.takenAt + (run_.host.empty() ? "" : " on " + run_.host)},
       {"Operator", run_.operatorName.empty() ? "not given" : run_.operatorName},
@@ -86,17 +87,35 @@ PrintedJob RunWindow::Print(PrintJobs& jobs, const std::string& printedAt, const
   });
 }
 
+void RunWindow::Follow(RecordsWorker& worker, std::function<void()> shown) {
+  shown_ = std::move(shown);
+  worker.Follow(alive_, [this, &worker] { Reread(worker); });
+}
+
+void RunWindow::Reread(RecordsWorker& worker) {
+  const std::string identity = run_.uuid;
+  const std::int64_t id = run_.id;
+  worker.Ask(
+      alive_, RecordsWorker::Kind::Read,
+      [this, identity, id](RecordStore& store) -> RecordsWorker::Answer {
+        std::optional<TestRun> run = identity.empty() ? store.Run(id) : store.RunByIdentity(identity);
+        std::optional<Asset> asset = run && run->assetId ? store.AssetById(*run->assetId) : std::nullopt;
+        return [this, run = std::move(run), asset = std::move(asset)]() mutable {
+          deleted_ = !run;
+          if (run) Show(std::move(*run), std::move(asset));
+          if (shown_) shown_();
+        };
+      },
+      nullptr, "run window " + std::to_string(id));
+}
+
 bool RunWindow::Change(const RunWindowPorts& ports) {
-  if (!ports.records.EditRun(run_.id, ports.forms)) return false;
-  std::optional<TestRun> run = ports.records.OpenRun(run_.id);
-  if (!run) return false;
-  std::optional<Asset> asset = ports.records.AssetOf(*run);
-  Show(std::move(*run), std::move(asset));
-  if (ports.changed) ports.changed();
-  return true;
+  // The run as it now is in the records is read again when the change has been kept.
+  return !deleted_ && ports.records.EditRun(run_.id, ports.forms);
 }
 
 void RunWindow::PrintRecord(const RunWindowPorts& ports, const std::string& printedAt) const {
+  if (deleted_) return;
   try {
     Print(ports.jobs, printedAt, ports.programTitle);
   } catch (const std::exception& error) {
@@ -106,6 +125,7 @@ void RunWindow::PrintRecord(const RunWindowPorts& ports, const std::string& prin
 }
 
 bool RunWindow::ExportCsv(Dialogs& dialogs) const {
+  if (deleted_) return false;
   const std::optional<std::string> path =
       dialogs.SaveFileName({{{"CSV (*.csv)", "*.csv"}}, "csv", RunCsvFileName(run_, asset_)});
   if (!path) return false;

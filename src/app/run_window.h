@@ -5,6 +5,7 @@
 // the operator changed it.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -28,12 +29,18 @@ struct RunWindowPorts {
   PrintJobs& jobs;
   std::string programTitle;
   NumberFormat numbers;
-  std::function<void()> changed;  // the run was changed: the records window shows it anew
 };
 
 class RunWindow {
  public:
   RunWindow(TestRun run, std::optional<Asset> asset, TextMeasure& screen, NumberFormat numbers = {});
+
+  // Follows the records through `worker`: whenever they change the run is read again by
+  // its identity, and `shown` runs once it is shown as it now is (or as deleted).
+  void Follow(RecordsWorker& worker, std::function<void()> shown);
+  // The run was deleted from the records since it was opened: the window says so and
+  // offers nothing that would act on it.
+  bool Deleted() const { return deleted_; }
 
   // "Run 12 of M-101, 2026-12-13 08:00:00".
   std::string Caption() const;
@@ -51,8 +58,8 @@ class RunWindow {
   PrintedJob Print(PrintJobs& jobs, const std::string& printedAt, const std::string& programTitle) const;
 
   // The window's commands. Change...: the run's asset and conditions asked through the
-  // forms and kept, the run read again (false when nothing changed). Print Record: the
-  // operator told when it could not be printed.
+  // forms and kept by the records worker (false when nothing changed); the window shows the
+  // run anew once kept. Print Record: the operator told when it could not be printed.
   bool Change(const RunWindowPorts& ports);
   void PrintRecord(const RunWindowPorts& ports, const std::string& printedAt) const;
   // Asks where, and writes the run's readings as CSV; false, with the operator told why,
@@ -61,7 +68,11 @@ class RunWindow {
 
  private:
   void Plot();
+  void Reread(RecordsWorker& worker);
 
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+  std::function<void()> shown_;
+  bool deleted_ = false;
   TestRun run_;
   std::optional<Asset> asset_;
   NumberFormat numbers_;

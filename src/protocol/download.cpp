@@ -99,6 +99,9 @@ bool Download::Store(std::size_t slot, std::int32_t& rowCounter, std::int32_t& t
   row.unitv = "V";
   row.reg = reading.overRange ? std::string("----") : FormatGeneral(reading.value);
   row.unitr = reading.Unit();
+  row.seconds = timeCounter;
+  row.volts = reading.voltage;
+  if (!reading.overRange) row.megaOhm = reading.MegaOhm();
   // Not stored (a lock held too long): the reading does not count.
   if (!UntilUnlocked([&] { return table_.Store(row); })) return false;
   ++rowCounter;

@@ -3,6 +3,7 @@
 // and the two charts. The window gives it its real table and charts.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace kelvatrix {
@@ -15,6 +16,10 @@ struct ReadingRow {
   std::string unitv;
   std::string reg;  // the field `register`
   std::string unitr;
+  // The same reading as numbers, as the test records keep it.
+  std::int32_t seconds = 0;
+  double volts = 0;
+  std::optional<double> megaOhm;  // nothing: over the meter's range
 };
 
 // The table `savedata`. The download writes its rows through a path of its own, never

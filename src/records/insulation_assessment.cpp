@@ -221,6 +221,12 @@ std::string LimitedFigureText(LimitFigure figure, double value, std::optional<do
                     : FormatGrouped(value, shown, numbers);
 }
 
+std::string LimitSubject(const Limit& limit, const NumberFormat& numbers) { return Subject(limit, numbers); }
+
+std::string LimitMinimumText(const Limit& limit, const NumberFormat& numbers) {
+  return LimitText(limit.of, limit.minimum, numbers);
+}
+
 std::string DescribeLimit(const Limit& limit, const NumberFormat& numbers) {
   return Subject(limit, numbers) + " at least " + LimitText(limit.of, limit.minimum, numbers) + " (" + limit.basis + ")";
 }

@@ -89,6 +89,9 @@ std::string DescribeVerdict(const Verdict& verdict, const NumberFormat& numbers 
 // for a Pass.
 std::string DescribeVerdictReason(const Verdict& verdict, const NumberFormat& numbers = {});
 std::string DescribeLimit(const Limit& limit, const NumberFormat& numbers = {});
+// What a limit limits, "R(60 s) at 40 °C", "PI"; and its minimum as written, "100 M ohm", "2.00".
+std::string LimitSubject(const Limit& limit, const NumberFormat& numbers = {});
+std::string LimitMinimumText(const Limit& limit, const NumberFormat& numbers = {});
 
 // The limits as the run keeps them.
 std::vector<JudgedLimit> JudgedLimits(const Verdict& verdict);

@@ -71,6 +71,36 @@ std::string DescribeRunFigures(const TestRun& run, const std::optional<Asset>& a
   return text;
 }
 
+std::string DescribeRunBriefly(const TestRun& run, const std::optional<Asset>& asset, const NumberFormat& numbers) {
+  std::string text;
+  if (run.r60Corrected) {
+    text = "R(60 s) at " + CelsiusText(run.baseC, numbers) + " " + RunFigureText(run, LimitFigure::Resistance, numbers);
+  } else if (run.r60) {
+    text = "R(60 s) " + MegaOhmText(run.r60, numbers) + ", not corrected";
+  } else {
+    text = OverRangeAt(run, 60) ? "R(60 s) over range" : "R(60 s) not available";
+  }
+  if (run.pi) text += ", PI " + RunFigureText(run, LimitFigure::PolarisationIndex, numbers);
+  if (run.dar) text += ", DAR " + RunFigureText(run, LimitFigure::AbsorptionRatio, numbers);
+  return text + "; run " + std::to_string(run.id) + (asset ? " of " + asset->tag : std::string(" without an asset"));
+}
+
+std::string BriefVerdictReason(const TestRun& run, const NumberFormat& numbers) {
+  if (run.verdict == VerdictKind::Pass) return {};
+  std::string text;
+  for (const JudgedLimit& limit : run.limits) {
+    if (limit.outcome != LimitOutcome::Failed || !limit.value) continue;
+    const Limit limited{limit.figure, limit.minimum, limit.atC, limit.source, limit.basis};
+    text += (text.empty() ? "" : "; ") + LimitSubject(limited, numbers) + " " +
+            LimitedFigureText(limit.figure, *limit.value, limit.minimum, numbers) + " is below " +
+            LimitMinimumText(limited, numbers);
+  }
+  if (!text.empty()) return text;
+  // Not assessed, or failed before the limits were kept: the first of the reasons.
+  const std::size_t end = run.verdictReason.find("; ");
+  return run.verdictReason.substr(0, end);
+}
+
 std::string DescribeRun(const TestRun& run, const std::optional<Asset>& asset, const NumberFormat& numbers) {
   return DescribeRunFigures(run, asset, numbers) + "; " + (run.verdictText.empty() ? VerdictName(run.verdict) : run.verdictText);
 }

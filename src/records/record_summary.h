@@ -17,6 +17,13 @@ std::string DescribeRun(const TestRun& run, const std::optional<Asset>& asset, c
 // The same without the verdict: "run 12 of M-101: R(60 s) ...; DAR 1.25; PI 2.10".
 std::string DescribeRunFigures(const TestRun& run, const std::optional<Asset>& asset, const NumberFormat& numbers = {});
 
+// The same for a narrow place, what matters first: "R(60 s) at 40 °C 5,600 M ohm, PI 3.45,
+// DAR 1.86; run 12 of M-101".
+std::string DescribeRunBriefly(const TestRun& run, const std::optional<Asset>& asset, const NumberFormat& numbers = {});
+// Why a run is not a Pass, briefly: its failed limits without their bases ("PI 1.80 is
+// below 2.00"), or the first reason it was not assessed; empty for a Pass.
+std::string BriefVerdictReason(const TestRun& run, const NumberFormat& numbers = {});
+
 // A resistance in M ohm as the records show it ("1,230 M ohm", "over range" for none).
 std::string MegaOhmText(const std::optional<double>& megaOhm, const NumberFormat& numbers);
 // A run's corrected R(60 s), PI or DAR as everything that shows the run writes it: with the

@@ -1,10 +1,30 @@
 #include "records/run_record.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "records/insulation_assessment.h"
+#include "store/record_tables.h"
 
 namespace kelvatrix {
+namespace {
+
+std::size_t Characters(const std::string& text) {
+  return static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+}  // namespace
+
+ConditionsProblem CheckConditions(const RunConditions& conditions) {
+  if (Characters(conditions.assetTag) > kTagCharacters)
+    return {ConditionsProblem::Field::Asset, "a tag has " + std::to_string(kTagCharacters) + " characters at most"};
+  if (Characters(conditions.operatorName) > kOperatorCharacters)
+    return {ConditionsProblem::Field::Operator,
+            "a name has " + std::to_string(kOperatorCharacters) + " characters at most"};
+  return {};
+}
+
 void TakeConditions(TestRun& run, const RunConditions& conditions, const std::optional<Asset>& asset) {
   run.assetId = asset ? std::optional(asset->id) : std::nullopt;
   run.operatorName = conditions.operatorName;
@@ -39,37 +59,33 @@ void AssessRun(TestRun& run, const std::optional<Asset>& asset) {
   run.limits = JudgedLimits(verdict);
 }
 
-std::vector<TestRun> RecordsOfDownload(const std::vector<RunRow>& rows, const std::optional<Asset>& asset,
-                                       const RunConditions& conditions, const LocalTime& when, const std::string& host) {
-  std::vector<TestRun> runs;
+std::vector<std::vector<RecordedReading>> ReadingsOfRows(const std::vector<RunRow>& rows) {
+  std::vector<std::vector<RecordedReading>> runs;
   for (const RunRow& row : rows) {
     const std::optional<int> seconds = RowSeconds(row.times);
-    if (runs.empty() || seconds == 1) {
-      TestRun run;
-      run.takenAt = when.text;
-      run.utcOffsetMinutes = when.utcOffsetMinutes;
-      run.operatorName = conditions.operatorName;
-      run.windingC = conditions.windingC;
-      run.humidityPercent = conditions.humidityPercent;
-      run.notes = conditions.notes;
-      run.host = host;
-      runs.push_back(std::move(run));
-    }
-    // A row the grid left without a time, or with a resistance that is neither a number
-    // in a known unit nor over range, cannot be kept as numbers: it stays in savedata only.
-    // A voltage that is not a number is kept as none.
+    if (runs.empty() || seconds == 1) runs.emplace_back();
     std::optional<double> value = row.resistance == "----" ? std::nullopt : RowNumber(row.resistance);
     if (value && row.unit == "G ohm") *value *= 1000;
     const bool unitKnown = row.unit == "M ohm" || row.unit == "G ohm";
     if (!seconds || (row.resistance != "----" && (!value || !unitKnown || !std::isfinite(*value)))) continue;
-    RecordedReading reading;
-    reading.seconds = *seconds;
-    reading.volts = RowNumber(row.voltage);
-    if (row.resistance != "----") reading.megaOhm = value;
-    runs.back().readings.push_back(reading);
+    runs.back().push_back({*seconds, RowNumber(row.voltage), row.resistance == "----" ? std::nullopt : value});
   }
-  std::erase_if(runs, [](const TestRun& run) { return run.readings.empty(); });
-  for (TestRun& run : runs) AssessRun(run, asset);
+  std::erase_if(runs, [](const std::vector<RecordedReading>& run) { return run.empty(); });
+  return runs;
+}
+
+std::vector<TestRun> RecordsOfDownload(const std::vector<RunRow>& rows, const std::optional<Asset>& asset,
+                                       const RunConditions& conditions, const LocalTime& when, const std::string& host) {
+  std::vector<TestRun> runs;
+  for (std::vector<RecordedReading>& readings : ReadingsOfRows(rows)) {
+    TestRun run;
+    run.takenAt = when.text;
+    run.utcOffsetMinutes = when.utcOffsetMinutes;
+    run.host = host;
+    run.readings = std::move(readings);
+    TakeConditions(run, conditions, asset);
+    runs.push_back(std::move(run));
+  }
   return runs;
 }
 

@@ -23,6 +23,21 @@ struct RunConditions {
   std::string notes;
 };
 
+// What in a run's conditions no records database would take (a tag or an operator's name
+// longer than its column), or nothing.
+struct ConditionsProblem {
+  enum class Field { None, Asset, Operator };
+  Field field = Field::None;
+  std::string text;  // "a tag has 64 characters at most"
+  explicit operator bool() const { return field != Field::None; }
+};
+ConditionsProblem CheckConditions(const RunConditions& conditions);
+
+// The readings of savedata's rows as numbers, a list a run (a run starts where its time is
+// 1 again). A row without a time, or with a resistance that is neither a number in a known
+// unit nor over range, stays in savedata only; a voltage that is no number is none.
+std::vector<std::vector<RecordedReading>> ReadingsOfRows(const std::vector<RunRow>& rows);
+
 // The runs in `rows` (savedata's, in order), each a record under `asset` (nothing: none).
 std::vector<TestRun> RecordsOfDownload(const std::vector<RunRow>& rows, const std::optional<Asset>& asset,
                                        const RunConditions& conditions, const LocalTime& when, const std::string& host);

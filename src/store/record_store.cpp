@@ -331,27 +331,17 @@ void RecordStore::UpdateAsset(const Asset& asset) {
 
 void RecordStore::UpdateRun(const TestRun& run) {
   OdbcTransaction transaction(connection_);
-  if (!UpdateRow("testrun", RunColumns(), RunValues(run), run.id)) {
-    throw DatabaseError("Run " + std::to_string(run.id) + " is no longer in the records");
-  }
+  if (!ReplaceRun(run)) throw DatabaseError("Run " + std::to_string(run.id) + " is no longer in the records");
+  transaction.Commit();
+}
+
+bool RecordStore::ReplaceRun(const TestRun& run) {
+  if (!UpdateRow("testrun", RunColumns(), RunValues(run), run.id)) return false;
   OdbcStatement old(connection_, "DELETE FROM testlimit WHERE " + QuotedField(dialect_, "run_id") + " = ?",
                     {OdbcType::Integer});
   old.Execute({Integer(run.id)});
   InsertLimits(run.id, run.limits);
-  transaction.Commit();
-}
-
-void RecordStore::UpdateRuns(const std::vector<TestRun>& runs) {
-  // One transaction: an asset's runs are judged again all together, or not at all.
-  OdbcTransaction transaction(connection_);
-  for (const TestRun& run : runs) {
-    if (!UpdateRow("testrun", RunColumns(), RunValues(run), run.id)) continue;  // deleted meanwhile
-    OdbcStatement old(connection_, "DELETE FROM testlimit WHERE " + QuotedField(dialect_, "run_id") + " = ?",
-                      {OdbcType::Integer});
-    old.Execute({Integer(run.id)});
-    InsertLimits(run.id, run.limits);
-  }
-  transaction.Commit();
+  return true;
 }
 
 void RecordStore::InsertLimits(std::int64_t runId, const std::vector<JudgedLimit>& limits) {
@@ -431,9 +421,47 @@ std::vector<AssetSummary> RecordStore::AssetSummaries() {
     if (id < lastId) continue;
     lastId = id;
     summary->lastTakenAt = TimeOf((*row)[2]);
-    summary->lastVerdict = TextOf((*row)[3]);
+    summary->lastVerdict = VerdictNamed(TextOf((*row)[3])).value_or(VerdictKind::NotAssessed);
   }
+  last.Close();
+  // The runs kept without an asset, so that they can be reached, filed and deleted.
+  OdbcStatement loose(connection_, "SELECT COUNT(*), MAX(" + taken + ") FROM testrun WHERE " + asset + " IS NULL");
+  loose.Execute();
+  const auto row = loose.Fetch();
+  loose.Close();
+  if (!row || IntegerOf((*row)[0]) == 0) return summaries;
+  AssetSummary none;
+  none.asset.id = kNoAsset;
+  none.asset.tag = "(no asset)";
+  none.asset.description = "runs kept without an asset";
+  none.runs = static_cast<int>(IntegerOf((*row)[0]));
+  none.lastTakenAt = TimeOf((*row)[1]);
+  OdbcStatement verdict(connection_,
+                        "SELECT " + QuotedField(dialect_, "verdict") + ", " + QuotedField(dialect_, "id") +
+                            " FROM testrun WHERE " + asset + " IS NULL AND " + taken + " = ?",
+                        {OdbcType::Timestamp});
+  verdict.Execute({none.lastTakenAt});
+  std::int64_t lastId = 0;
+  while (const auto last = verdict.Fetch()) {
+    if (IntegerOf((*last)[1]) < lastId) continue;
+    lastId = IntegerOf((*last)[1]);
+    none.lastVerdict = VerdictNamed(TextOf((*last)[0])).value_or(VerdictKind::NotAssessed);
+  }
+  summaries.push_back(std::move(none));
   return summaries;
+}
+
+void RecordStore::ChangeAssetAndRuns(const Asset& asset, const std::vector<TestRun>& runs) {
+  if (asset.tag.empty()) throw DatabaseError("An asset needs a tag");
+  if (const std::optional<Asset> tagged = AssetByTag(asset.tag); tagged && tagged->id != asset.id) {
+    throw DatabaseError("An asset tagged \"" + asset.tag + "\" is there already");
+  }
+  OdbcTransaction transaction(connection_);
+  if (!UpdateRow("asset", AssetColumns(), AssetValues(asset), asset.id)) {
+    throw DatabaseError("The asset \"" + asset.tag + "\" is no longer in the records");
+  }
+  for (const TestRun& run : runs) ReplaceRun(run);  // one deleted meanwhile is passed over
+  transaction.Commit();
 }
 
 std::optional<Asset> RecordStore::AssetWhere(const char* column, const OdbcText& value, OdbcType type) {
@@ -593,11 +621,10 @@ std::vector<TestRun> RecordStore::RunsOf(std::optional<std::int64_t> assetId) {
   return runs;
 }
 
-Asset RecordStore::AssetTagged(const std::string& tag, const AssetRating& rating) {
+Asset RecordStore::AssetTagged(const Asset& made) {
+  const std::string& tag = made.tag;
   if (std::optional<Asset> there = AssetByTag(tag)) return *there;
-  Asset asset;
-  asset.tag = tag;
-  asset.rating = rating;
+  Asset asset = made;
   try {
     asset.id = AddAsset(asset);
   } catch (const DatabaseError&) {

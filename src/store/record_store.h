@@ -17,12 +17,15 @@
 
 namespace kelvatrix {
 
+// The id of no asset: the runs kept without one, listed as an asset of their own.
+inline constexpr std::int64_t kNoAsset = 0;
+
 // An asset with the count of its runs and its last test, for a list of assets.
 struct AssetSummary {
   Asset asset;
   int runs = 0;
   std::string lastTakenAt;  // "" without runs
-  std::string lastVerdict;
+  VerdictKind lastVerdict = VerdictKind::NotAssessed;
 };
 
 class RecordStore {
@@ -45,9 +48,9 @@ class RecordStore {
   // Every asset, by tag.
   std::vector<Asset> Assets();
 
-  // The asset tagged `tag`, made with `rating` where there is none yet (or read, where
-  // another program made it at the same moment).
-  Asset AssetTagged(const std::string& tag, const AssetRating& rating);
+  // The asset tagged as `made` is, made so where there is none yet (or read, where another
+  // program made it at the same moment).
+  Asset AssetTagged(const Asset& made);
 
   // Keeps `run` with its readings and judged limits together, or nothing of them; returns
   // its id. A run whose identity (uuid) is kept already is not kept again: its id is given.
@@ -60,13 +63,14 @@ class RecordStore {
   std::vector<TestRun> RunsOf(std::optional<std::int64_t> assetId);
 
   // Every asset by tag with its runs counted and its last test, in three queries whatever
-  // the number of assets.
+  // the number of assets; then, where there are any, the runs without an asset, as an
+  // asset of id kNoAsset tagged "(no asset)".
   std::vector<AssetSummary> AssetSummaries();
+  // Changes an asset and its runs (judged anew) in one transaction.
+  void ChangeAssetAndRuns(const Asset& asset, const std::vector<TestRun>& runs);
   // Changes what a kept run says of itself (its asset, conditions, figures, verdict and
   // limits; not its readings).
   void UpdateRun(const TestRun& run);
-  // The same for several runs, in one transaction; runs no longer there are passed over.
-  void UpdateRuns(const std::vector<TestRun>& runs);
   // Removes a run and its readings together.
   void DeleteRun(std::int64_t id);
 
@@ -81,6 +85,9 @@ class RecordStore {
   // by run.
   void ReadLimits(std::vector<TestRun>& runs, const std::string& where, const std::vector<OdbcText>& parameters);
   std::optional<std::int64_t> RunIdOf(const std::string& uuid);
+  // Sets a run's row and its limits anew, in the caller's transaction; false where the run
+  // is gone.
+  bool ReplaceRun(const TestRun& run);
   std::int64_t InsertRun(const TestRun& run);
   std::int64_t NewId(OdbcStatement& insert);
   std::optional<Asset> AssetWhere(const char* column, const OdbcText& value, OdbcType type);

@@ -45,7 +45,7 @@ std::string Create(const DatabaseDialect& dialect, const std::string& table, con
 const std::vector<RecordColumn>& AssetColumns() {
   static const std::vector<RecordColumn> columns = {
       {"id", Type::Id},
-      {"tag", Type::Text, 64},
+      {"tag", Type::Text, kTagCharacters},
       {"description", Type::Text, 255},
       {"location", Type::Text, 255},
       {"kind", Type::Text, 20},
@@ -67,7 +67,7 @@ const std::vector<RecordColumn>& RunColumns() {
       {"asset_id", Type::Integer},
       {"taken_at", Type::Time},
       {"utc_offset_min", Type::Integer},
-      {"operator", Type::Text, 100},
+      {"operator", Type::Text, kOperatorCharacters},
       {"winding_c", Type::Real},
       {"humidity_pct", Type::Real},
       {"notes", Type::LongText},

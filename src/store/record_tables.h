@@ -11,6 +11,11 @@
 
 namespace kelvatrix {
 
+// The longest texts some columns take, in characters: what is typed is refused beyond
+// them where it is typed, not when the run is kept.
+inline constexpr int kTagCharacters = 64;
+inline constexpr int kOperatorCharacters = 100;
+
 struct RecordColumn {
   const char* name;
   enum class Type { Id, Integer, Real, Time, Text, LongText } type;

@@ -7,8 +7,11 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 
 #include "app/batch_run.h"
+#include "app/records_window.h"
+#include "app/run_journal.h"
 #include "records/record_page.h"
 #include "store/record_store.h"
 #include "scripted_forms.h"
@@ -83,18 +86,19 @@ void DownloadsKeptTest::DownloadAndCheck(const HandWorked& worked, const std::st
   auto jobs = std::make_unique<RecordingJobs>();
   RecordingJobs& printed = *jobs;
   window->SetPrintJobs(std::move(jobs));
-  window->Keeper().Conditions() = {"M-101", worked.windingC, 55, "J\u00fcrgen Gro\u00df", "after the rewind\nby the east door"};
-  window->Keeper().NewAssetRating() = worked.rating;
+  window->Keeping().Next() = {"M-101", worked.windingC, 55, "J\u00fcrgen Gro\u00df", "after the rewind\nby the east door"};
+  window->Keeping().NextNewAsset().rating = worked.rating;
   ASSERT_EQ(window->RunFormCreate(), MainWindow::StartupOutcome::Started);
   ASSERT_TRUE(PumpUntil([&] { return window->DevConnected(); }));
   const DownloadResult download = window->RoundButton1Click();
   ASSERT_EQ(download.outcome, DownloadOutcome::EndMarker);
-  ASSERT_TRUE(window->LastKept().Kept()) << window->LastKept().error;
-  ASSERT_EQ(window->LastKept().runs.size(), 1u);
+  ASSERT_TRUE(PumpUntil([&] { return !window->Keeping().Keeping(); }));
+  ASSERT_EQ(window->Keeping().State(), RunKeeping::OnScreen::Kept) << window->Keeping().Problem();
+  ASSERT_EQ(window->Keeping().Kept().size(), 1u);
 
   // What the records database holds, read back.
   RecordStore store(settings.records);
-  const std::optional<TestRun> run = store.Run(window->LastKept().runs[0].id);
+  const std::optional<TestRun> run = store.Run(window->Keeping().Kept()[0].id);
   ASSERT_TRUE(run);
   const std::optional<Asset> asset = store.AssetByTag("M-101");
   ASSERT_TRUE(asset);
@@ -129,12 +133,15 @@ void DownloadsKeptTest::DownloadAndCheck(const HandWorked& worked, const std::st
                                 : std::string(worked.verdict) == "Fail" ? RecordLine::Kind::Fail
                                                                         : RecordLine::Kind::NotAssessed;
   EXPECT_EQ(line.kind, kind);
-  // In parts, the verdict first: the word, the failed limit or why, the figures.
+  // In parts, the verdict first: the word, briefly why, the figures that matter first.
   EXPECT_EQ(line.verdict, worked.verdict);
-  const std::string verdictText = worked.verdictText;
-  EXPECT_EQ(line.reason, verdictText == "Pass" ? "" : verdictText.substr(verdictText.find(": ") + 2));
-  EXPECT_EQ(line.text, line.figures + "; " + verdictText);
-  EXPECT_EQ(Make(settings)->Keeper().Conditions().operatorName, "J\u00fcrgen Gro\u00df");
+  EXPECT_EQ(line.figures.rfind(worked.corrected ? "R(60 s) at " : "R(60 s) 11,200 M ohm, not corrected", 0), 0u)
+      << line.figures;
+  EXPECT_NE(line.figures.find("; run " + std::to_string(run->id) + " of M-101"), std::string::npos) << line.figures;
+  EXPECT_EQ(line.reason.empty(), std::string(worked.verdict) == "Pass") << line.reason;
+  // The next download is told apart, with nothing of this one's but the operator.
+  EXPECT_EQ(window->Records().NextRunText(), "Next download: no asset, by J\u00fcrgen Gro\u00df");
+  EXPECT_EQ(Make(settings)->Keeping().Next().operatorName, "J\u00fcrgen Gro\u00df");
 
   // Its one-page record, with the verdict and the corrected figure.
   const PrintResult record = window->PrintRecordClick();
@@ -173,55 +180,68 @@ class WaitingRunTest : public MainWindowTest {
     settings.operatorPresent = mayAsk;
     return settings;
   }
-  std::string Note() const { return source.Dir() + "/kelvatrix-run-to-keep.txt"; }
+  std::string Journal() const { return source.Dir() + "/kelvatrix-runs"; }
+  int JournalEntries() const {
+    int entries = 0;
+    std::error_code none;
+    for (const auto& file : std::filesystem::directory_iterator(Journal(), none)) entries += file.path().extension() == ".run";
+    return entries;
+  }
+  // Downloads the built-in run with `conditions`; true once its keep has answered.
+  bool Download(MainWindow& window, const RunConditions& conditions = {}) {
+    window.Keeping().Next() = conditions;
+    if (window.RoundButton1Click().outcome != DownloadOutcome::EndMarker) return false;
+    return PumpUntil([&] { return !window.Keeping().Keeping(); });
+  }
 };
 
-// The records cannot take the run: it stays in savedata, the operator hears why, and
-// neither Download nor the next start empties it without asking; once the records can
-// take it, it is kept with the conditions and time of its download.
-TEST_F(WaitingRunTest, ARunTheRecordsCannotTakeIsNeverEmptiedAwayUnasked) {
+// The records cannot take the run: it waits beside the database, readings and all, the
+// operator hears why, and the bench goes on downloading; at the next start that reaches
+// the records every waiting run is kept, with the conditions and time of its download.
+TEST_F(WaitingRunTest, ARunTheRecordsCannotTakeWaitsAndTheBenchGoesOn) {
+  VirtualMeter meter(bus, BuiltInMeterRun());
   {
-    VirtualMeter meter(bus, BuiltInMeterRun());
     auto window = Make(Unreachable(true));
-    window->Keeper().Conditions() = {"P-7", 31.5, std::nullopt, "\u041c\u0430\u0440\u0438\u044f", "line one\nline two"};
-    window->Keeper().NewAssetRating().ratedKv = 11;
-    window->Keeper().NewAssetRating().own.minPolarisationIndex = 2.5;
+    window->Keeping().NextNewAsset().rating.ratedKv = 11;
+    window->Keeping().NextNewAsset().rating.own.minPolarisationIndex = 2.5;
     ASSERT_EQ(window->RunFormCreate(), MainWindow::StartupOutcome::Started);
     ASSERT_TRUE(PumpUntil([&] { return window->DevConnected(); }));
-    ASSERT_EQ(window->RoundButton1Click().outcome, DownloadOutcome::EndMarker);
-    EXPECT_FALSE(window->LastKept().Kept());
+    ASSERT_TRUE(Download(*window, {"P-7", 31.5, std::nullopt, "\u041c\u0430\u0440\u0438\u044f", "line one\nline two"}));
+    EXPECT_EQ(window->Keeping().State(), RunKeeping::OnScreen::Waiting);
     EXPECT_EQ(window->LastRecordLine().kind, RecordLine::Kind::NotKept);
     ASSERT_FALSE(dialogs.Shown().empty());
     EXPECT_EQ(dialogs.Shown().back().caption, "Test records");
     EXPECT_EQ(dialogs.Shown().back().text.rfind("The run was not kept in the test records: ", 0), 0u)
         << dialogs.Shown().back().text;
-    EXPECT_TRUE(std::filesystem::exists(Note()));
+    EXPECT_EQ(JournalEntries(), 1);
 
-    // Download again: asked, No keeps the table as it is and asks nothing of the meter.
-    dialogs.QueueAnswer(box::kResultNo);
-    EXPECT_EQ(window->RoundButton1Click().outcome, DownloadOutcome::RunWaiting);
-    EXPECT_EQ(dialogs.Shown().back().flags, box::kQuestionDefaultNo);
+    // Download again: nothing asked, the first run waits on, and so does the second.
+    dialogs.Clear();
+    ASSERT_TRUE(Download(*window, {"P-8", 20.0, std::nullopt, "Ann", ""}));
     EXPECT_EQ(StoredRows(), 600);
+    EXPECT_EQ(JournalEntries(), 2);
     window->FormClose();
   }
   {
-    // A batch start, with nobody to ask: the table is left, and the batch says why.
+    // A batch start, with nobody to ask, and the records still out of reach: it goes on.
     auto window = Make(Unreachable(false));
     dialogs.Clear();
     ASSERT_EQ(window->RunFormCreate(), MainWindow::StartupOutcome::Started);
-    EXPECT_TRUE(dialogs.Shown().empty());
-    EXPECT_FALSE(window->WaitingRunProblem().empty());
-    EXPECT_EQ(StoredRows(), 600);
-    EXPECT_EQ(window->Table1().RecordCount(), 600);
+    EXPECT_TRUE(PumpUntil([&] { return !window->Keeping().Keeping(); }));
+    EXPECT_EQ(window->Keeping().Waiting(), 2);
+    EXPECT_EQ(StoredRows(), 0) << "the waiting runs are in the journal, not only in savedata";
   }
   {
-    // The records reachable again: kept at start without a question, then emptied.
+    // The records reachable again: both kept at start, each said.
     auto window = Make(Settings());
     dialogs.Clear();
     ASSERT_EQ(window->RunFormCreate(), MainWindow::StartupOutcome::Started);
-    EXPECT_TRUE(dialogs.Shown().empty());
-    EXPECT_EQ(StoredRows(), 0);
-    EXPECT_FALSE(std::filesystem::exists(Note()));
+    ASSERT_TRUE(PumpUntil([&] { return !window->Keeping().Keeping(); }));
+    EXPECT_EQ(window->Keeping().Waiting(), 0);
+    EXPECT_EQ(JournalEntries(), 0);
+    ASSERT_EQ(dialogs.Shown().size(), 2u);
+    EXPECT_NE(dialogs.Shown()[0].text.find("is now in the test records, as run "), std::string::npos)
+        << dialogs.Shown()[0].text;
   }
   RecordStore store("DSN=kelvatrix");
   const std::optional<Asset> asset = store.AssetByTag("P-7");
@@ -236,11 +256,16 @@ TEST_F(WaitingRunTest, ARunTheRecordsCannotTakeIsNeverEmptiedAwayUnasked) {
   EXPECT_EQ(run->operatorName, "\u041c\u0430\u0440\u0438\u044f");
   EXPECT_EQ(run->notes, "line one\nline two");
   EXPECT_EQ(run->r60, kR60);
+  EXPECT_TRUE(run->endedEarly.empty());
+  const std::optional<Asset> second = store.AssetByTag("P-8");
+  ASSERT_TRUE(second);
+  ASSERT_EQ(store.RunsOf(second->id).size(), 1u);
+  EXPECT_EQ(store.RunsOf(second->id)[0].windingC, 20) << "each run with its own conditions";
 }
 
 // Another program holds the records database locked when the download ends: the run
-// waits, and the next Download keeps it first (nothing asked), then its own.
-TEST_F(WaitingRunTest, ARunKeptWhileTheRecordsAreLockedIsKeptByTheNextDownload) {
+// waits, and is kept when it is tried again, the next download's own after it.
+TEST_F(WaitingRunTest, ARunKeptWhileTheRecordsAreLockedIsKeptWhenTriedAgain) {
   const std::string records = "Driver=" + source.Settings().driver + ";Database=" + source.Dir() + "/records.db;Timeout=250";
   { RecordStore tables(records); }
   VirtualMeter meter(bus, BuiltInMeterRun());
@@ -252,17 +277,17 @@ TEST_F(WaitingRunTest, ARunKeptWhileTheRecordsAreLockedIsKeptByTheNextDownload) 
   {
     OdbcConnection other(records);
     other.Execute("BEGIN EXCLUSIVE");
-    ASSERT_EQ(window->RoundButton1Click().outcome, DownloadOutcome::EndMarker);
+    ASSERT_TRUE(Download(*window));
     other.Execute("ROLLBACK");
   }
-  EXPECT_FALSE(window->LastKept().Kept());
-  EXPECT_NE(window->LastKept().error.find("locked"), std::string::npos) << window->LastKept().error;
-  EXPECT_TRUE(window->Keeper().Waiting());
+  EXPECT_EQ(window->Keeping().State(), RunKeeping::OnScreen::Waiting);
+  EXPECT_NE(window->Keeping().Problem().find("locked"), std::string::npos) << window->Keeping().Problem();
   dialogs.Clear();
-  ASSERT_EQ(window->RoundButton1Click().outcome, DownloadOutcome::EndMarker);
-  EXPECT_TRUE(dialogs.Shown().empty()) << dialogs.Shown().front().text;
-  EXPECT_TRUE(window->LastKept().Kept());
-  EXPECT_FALSE(window->Keeper().Waiting());
+  ASSERT_TRUE(Download(*window));
+  window->Keeping().KeepWaiting();
+  ASSERT_TRUE(PumpUntil([&] { return !window->Keeping().Keeping(); }));
+  EXPECT_EQ(window->Keeping().State(), RunKeeping::OnScreen::Kept);
+  EXPECT_EQ(window->Keeping().Waiting(), 0);
   RecordStore store(records);
   const std::vector<TestRun> runs = store.RunsOf(std::nullopt);
   ASSERT_EQ(runs.size(), 2u);
@@ -270,62 +295,197 @@ TEST_F(WaitingRunTest, ARunKeptWhileTheRecordsAreLockedIsKeptByTheNextDownload) 
   window->FormClose();
 }
 
-// Answered Yes, the run is let go: the table is emptied and nothing waits any more.
-TEST_F(WaitingRunTest, LettingTheRunGoEmptiesTheTable) {
-  MeasurementTable(kDataSourceName).Reset();
-  source.InsertRun(20, "M ohm");
+// What a start finds of downloads an earlier start did not see into the records: one cut
+// short by a kill takes the readings savedata holds, as a run that ended early with its
+// conditions; one whose runs were committed before the kill is kept once; an entry that
+// cannot be read keeps savedata's readings under no asset, and is set aside.
+TEST_F(WaitingRunTest, WhatAKillLeftIsKeptOnceAtTheNextStart) {
+  RunJournal journal(source.DatabasePath());
+  JournalEntry cut;
+  cut.runs = {"3f2a6c1e-8b4d-4e7a-9c15-0d2e4f6a8b9c"};
+  cut.taken = {"2026-12-13 08:15:00", 60};
+  cut.conditions = {"M-7", 25.0, 40.0, "Ann", "cut short"};
+  std::string error;
+  ASSERT_TRUE(journal.Write(cut, error)) << error;
+  // A download committed to the records before its entry could go.
+  JournalEntry committed;
+  committed.runs = {"0c6f1e2a-8b4d-4e7a-9c15-0d2e4f6a8b9c"};
+  committed.taken = {"2026-12-13 07:00:00", 60};
+  committed.downloaded = true;
+  committed.readings = {{{1, 5000.0, 10.0}, {2, 5000.0, 12.0}}};
+  ASSERT_TRUE(journal.Write(committed, error));
   {
-    RunKeeper keeper("DSN=kelvatrix-records-nowhere", Note());
-    ASSERT_FALSE(keeper.KeepDownload({{"1", "5000", "1.0", "M ohm"}}).Kept());
+    RecordStore store("DSN=kelvatrix");
+    for (TestRun run : RunsOfEntry(committed, std::nullopt)) store.KeepRun(run);
   }
-  ASSERT_TRUE(std::filesystem::exists(Note()));
-  auto window = Make(Unreachable(true));
-  dialogs.QueueAnswer(box::kResultYes);
+  MeasurementTable(kDataSourceName).Reset();
+  source.InsertRun(294, "M ohm");
+  auto window = Make(Settings());
   ASSERT_EQ(window->RunFormCreate(), MainWindow::StartupOutcome::Started);
-  ASSERT_EQ(dialogs.Shown().size(), 1u);
-  EXPECT_NE(dialogs.Shown()[0].text.find("(20 readings) is in savedata, but the test records could not take it"),
-            std::string::npos)
-      << dialogs.Shown()[0].text;
+  ASSERT_TRUE(PumpUntil([&] { return !window->Keeping().Keeping(); }));
   EXPECT_EQ(StoredRows(), 0);
-  EXPECT_FALSE(std::filesystem::exists(Note()));
-  EXPECT_FALSE(window->Keeper().Waiting());
+  EXPECT_EQ(JournalEntries(), 0);
+  ASSERT_FALSE(dialogs.Shown().empty());
+  EXPECT_NE(dialogs.Shown()[0].text.find("was cut short when the program stopped: its 294 readings"), std::string::npos)
+      << dialogs.Shown()[0].text;
+  RecordStore store("DSN=kelvatrix");
+  const std::optional<TestRun> run = store.RunByIdentity(cut.runs[0]);
+  ASSERT_TRUE(run);
+  EXPECT_EQ(run->readings.size(), 294u);
+  EXPECT_EQ(run->endedEarly, "the program stopped");
+  EXPECT_EQ(run->windingC, 25);
+  EXPECT_EQ(run->notes, "cut short");
+  EXPECT_EQ(run->takenAt, "2026-12-13 08:15:00");
+  EXPECT_EQ(*source.Query("SELECT COUNT(*) FROM testrun WHERE uuid = '" + committed.runs[0] + "'")[0][0], "1")
+      << "kept once by its identity";
+
+  // A journal entry written by a hand, or half: its readings go under no asset.
+  window.reset();
+  source.InsertRun(20, "M ohm");
+  std::filesystem::create_directories(Journal());
+  { std::ofstream(Journal() + "/hand.run") << "run=0c6f1e2a-8b4d-4e7a-9c15-0d2e4f6a8b9d\ntaken=\n"; }
+  dialogs.Clear();
+  window = Make(Settings());
+  ASSERT_EQ(window->RunFormCreate(), MainWindow::StartupOutcome::Started);
+  ASSERT_TRUE(PumpUntil([&] { return !window->Keeping().Keeping(); }));
+  EXPECT_TRUE(std::filesystem::exists(Journal() + "/hand.run.unreadable"));
+  ASSERT_FALSE(dialogs.Shown().empty());
+  EXPECT_NE(dialogs.Shown()[0].text.find("could not be read"), std::string::npos) << dialogs.Shown()[0].text;
+  const std::vector<TestRun> loose = store.RunsOf(std::nullopt);
+  ASSERT_FALSE(loose.empty());
+  EXPECT_EQ(loose.back().endedEarly, "its journal entry could not be read");
+  EXPECT_EQ(store.Run(loose.back().id)->readings.size(), 20u);
 }
 
-// The record filled in after the download: the kept run takes the asset (made on the spot)
-// and the temperature, and its figures and verdict follow; the next download keeps them.
-// Without the records the form is still shown and what is filled waits for the next run.
-TEST_F(WaitingRunTest, TheRecordFilledInAfterTheDownloadChangesTheKeptRun) {
+// What is typed goes to the run it was typed for: after a download, to that run (kept,
+// or waiting where the records could not take it), and never to the next; a kept run is
+// moved to another asset only after a question naming both.
+TEST_F(WaitingRunTest, ConditionsGoToTheRunOnScreenAndNeverCarryOver) {
   VirtualMeter meter(bus, BuiltInMeterRun());
   StartupSettings settings = Settings();
   settings.records = "DSN=kelvatrix";
   auto window = Make(settings);
   ASSERT_EQ(window->RunFormCreate(), MainWindow::StartupOutcome::Started);
   ASSERT_TRUE(PumpUntil([&] { return window->DevConnected(); }));
-  ASSERT_EQ(window->RoundButton1Click().outcome, DownloadOutcome::EndMarker);
-  EXPECT_EQ(window->LastRecordLine().kind, RecordLine::Kind::NotAssessed);
-
   test::ScriptedForms forms;
+  // Before any download: for the next run, and the form says so.
   forms.Fill({{field::kAsset, "M-101"}, {field::kWinding, "30"}, {field::kOperator, "Ann"}})
       .Fill({{field::kForm, "form-wound"}, {field::kEra, "1970 or later"}, {field::kClass, "F"}, {field::kRatedKv, "6.6"}});
   dialogs.QueueAnswer(box::kResultYes);
   ASSERT_TRUE(window->RunRecordClick(forms));
+  EXPECT_EQ(forms.shown[0].caption, "Run record: the next run");
+  EXPECT_EQ(window->Records().NextRunText(), "Next download: M-101 at 30 \u00b0C, by Ann");
+  ASSERT_TRUE(Download(*window, window->Keeping().Next()));
   EXPECT_EQ(window->LastRecordLine().kind, RecordLine::Kind::Pass) << window->LastRecordLine().text;
-  RecordStore store(settings.records);
-  const std::optional<TestRun> run = store.Run(window->LastKept().runs[0].id);
-  ASSERT_TRUE(run);
-  EXPECT_EQ(run->assetId, store.AssetByTag("M-101")->id);
-  EXPECT_NEAR(*run->r60Corrected, 5600, 1e-6);
-  EXPECT_EQ(run->verdict, VerdictKind::Pass);
-  EXPECT_EQ(run->operatorName, "Ann");
-  EXPECT_EQ(window->Keeper().Conditions().assetTag, "M-101");
-  window->FormClose();
+  // The next starts afresh but for the operator.
+  EXPECT_EQ(window->Records().NextRunText(), "Next download: no asset, by Ann");
 
+  // After it: the kept run, named in the form's title; a move is asked first.
+  ASSERT_TRUE(PumpUntil([&] { return window->Records().Worker().Pending() == 0; }));
+  forms.Fill({{field::kAsset, "M-102"}, {field::kWinding, "30"}});
+  dialogs.QueueAnswer(box::kResultYes);  // make M-102
+  forms.Fill({});
+  dialogs.QueueAnswer(box::kResultNo);  // do not move
+  const std::int64_t id = window->Keeping().Kept()[0].id;
+  EXPECT_FALSE(window->RunRecordClick(forms));
+  const std::string caption = forms.shown[forms.shown.size() - 2].caption;
+  EXPECT_EQ(caption.rfind("Run record: run " + std::to_string(id) + " of M-101, ", 0), 0u) << caption;
+  EXPECT_NE(dialogs.Shown().back().text.find("from M-101 to M-102"), std::string::npos) << dialogs.Shown().back().text;
+  forms.Fill({{field::kAsset, "M-101"}, {field::kWinding, "45"}});
+  ASSERT_TRUE(window->RunRecordClick(forms));
+  ASSERT_TRUE(PumpUntil([&] { return window->Records().Worker().Pending() == 0; }));
+  RecordStore store(settings.records);
+  const std::optional<TestRun> run = store.Run(id);
+  EXPECT_EQ(run->windingC, 45);
+  EXPECT_EQ(run->assetId, store.AssetByTag("M-101")->id);
+  EXPECT_EQ(window->Keeping().Kept()[0].windingC, 45) << "the strip shows the run as it now is";
+
+  // The records out of reach: the run waits, and what is typed then is that run's.
+  window->FormClose();
+  window.reset();
   auto unreachable = Make(Unreachable(true));
-  forms.Fill({{field::kAsset, "M-999"}, {field::kWinding, "25"}});
+  ASSERT_EQ(unreachable->RunFormCreate(), MainWindow::StartupOutcome::Started);
+  ASSERT_TRUE(PumpUntil([&] { return unreachable->DevConnected(); }));
+  ASSERT_TRUE(Download(*unreachable));
+  ASSERT_EQ(unreachable->Keeping().State(), RunKeeping::OnScreen::Waiting);
+  forms.Fill({{field::kAsset, "G-201"}, {field::kWinding, "30"}});
+  dialogs.QueueAnswer(box::kResultYes);
+  forms.Fill({});
   ASSERT_TRUE(unreachable->RunRecordClick(forms));
-  EXPECT_TRUE(forms.shown.back().Field(field::kAsset).choices.empty());
-  EXPECT_EQ(unreachable->Keeper().Conditions().assetTag, "M-999");
-  EXPECT_EQ(unreachable->Keeper().Conditions().windingC, 25);
+  EXPECT_NE(forms.shown[forms.shown.size() - 2].caption.find("not yet in the records"), std::string::npos);
+  EXPECT_EQ(unreachable->Keeping().Entry().conditions.assetTag, "G-201");
+  EXPECT_EQ(unreachable->Keeping().Next().assetTag, "") << "not the next run's";
+  unreachable->FormClose();
+  unreachable.reset();
+  // Reachable again: the waiting run is kept as G-201 at 30 degC; the next one without.
+  auto again = Make(settings);
+  ASSERT_EQ(again->RunFormCreate(), MainWindow::StartupOutcome::Started);
+  ASSERT_TRUE(PumpUntil([&] { return !again->Keeping().Keeping() && again->DevConnected(); }));
+  const std::optional<Asset> g201 = store.AssetByTag("G-201");
+  ASSERT_TRUE(g201);
+  ASSERT_EQ(store.RunsOf(g201->id).size(), 1u);
+  EXPECT_EQ(store.RunsOf(g201->id)[0].windingC, 30);
+  ASSERT_TRUE(Download(*again));
+  EXPECT_FALSE(again->Keeping().Kept()[0].assetId) << "the next run is under no asset";
+  EXPECT_FALSE(again->Keeping().Kept()[0].windingC);
+  again->FormClose();
+}
+
+// The kept run on screen follows the records: renamed or judged again elsewhere it is shown
+// and printed as it now is; deleted, the strip says so and nothing prints.
+TEST_F(WaitingRunTest, TheStripAndPrintRecordFollowTheRunByItsIdentity) {
+  VirtualMeter meter(bus, BuiltInMeterRun());
+  auto window = Make(Settings());
+  auto jobs = std::make_unique<RecordingJobs>();
+  RecordingJobs& printed = *jobs;
+  window->SetPrintJobs(std::move(jobs));
+  window->Keeping().NextNewAsset().rating.ratedKv = 6.6;
+  ASSERT_EQ(window->RunFormCreate(), MainWindow::StartupOutcome::Started);
+  ASSERT_TRUE(PumpUntil([&] { return window->DevConnected(); }));
+  ASSERT_TRUE(Download(*window, {"M-1", 30.0, {}, "", ""}));
+  const std::int64_t id = window->Keeping().Kept()[0].id;
+  {
+    RecordStore store("DSN=kelvatrix");
+    Asset renamed = *store.AssetByTag("M-1");
+    renamed.tag = "M-1A";
+    store.UpdateAsset(renamed);
+  }
+  // Another window of the program changed it: the worker tells everyone who follows.
+  RecordsWindow records(window->Records().Worker(), dialogs);
+  records.Refresh();
+  window->Records().Worker().Ask(std::make_shared<int>(), RecordsWorker::Kind::Change,
+                                 [](RecordStore&) -> RecordsWorker::Answer { return nullptr; }, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return window->Keeping().KeptAsset() && window->Keeping().KeptAsset()->tag == "M-1A"; }));
+  EXPECT_NE(window->LastRecordLine().figures.find("of M-1A"), std::string::npos) << window->LastRecordLine().figures;
+  window->PrintRecordClick();
+  EXPECT_GE(printed.last.canvas.IndexOfText("M-1A"), 0);
+  ASSERT_TRUE(PumpUntil([&] { return !records.Reading(); }));
+  ASSERT_FALSE(records.ShownAssets().empty());
+  records.SelectAsset(window->Keeping().KeptAsset()->id);
+  ASSERT_TRUE(PumpUntil([&] { return records.RunCount() == 1; }));
+  dialogs.QueueAnswer(box::kResultYes);
+  ASSERT_TRUE(records.DeleteRun(id));
+  EXPECT_NE(dialogs.Shown().back().text.find("the run of M-1A taken "), std::string::npos) << dialogs.Shown().back().text;
+  ASSERT_TRUE(PumpUntil([&] { return window->Keeping().State() == RunKeeping::OnScreen::Deleted; }));
+  EXPECT_EQ(window->LastRecordLine().text, "Run " + std::to_string(id) + " was deleted from the test records");
+  EXPECT_FALSE(window->PrintRecordClick().refused.empty());
+  window->FormClose();
+}
+
+// What no records database would take is refused where it is typed, not found when the
+// run is kept: a tag over 64 characters, an operator's name over 100.
+TEST_F(WaitingRunTest, ConditionsNoDatabaseWouldTakeAreRefusedInTheForm) {
+  auto window = Make(Settings());
+  ASSERT_EQ(window->RunFormCreate(), MainWindow::StartupOutcome::Started);
+  test::ScriptedForms forms;
+  forms.Fill({{field::kAsset, std::string(65, 'x')}}).Fill({{field::kAsset, "M-1"}, {field::kOperator, std::string(101, 'y')}});
+  EXPECT_FALSE(window->RunRecordClick(forms));
+  ASSERT_EQ(dialogs.Shown().size(), 2u);
+  EXPECT_EQ(dialogs.Shown()[0].text, "Asset: a tag has 64 characters at most.");
+  EXPECT_EQ(dialogs.Shown()[1].text, "Operator: a name has 100 characters at most.");
+  EXPECT_EQ(forms.shown[1].focus, field::kAsset) << "shown again in the field refused";
+  EXPECT_EQ(forms.shown.size(), 3u);
+  EXPECT_EQ(forms.shown[2].focus, field::kOperator);
 }
 #endif
 

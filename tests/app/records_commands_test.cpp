@@ -59,8 +59,8 @@ class RecordsCommandsTest : public ::testing::Test {
 
 TEST_F(RecordsCommandsTest, ListedExportedAndPrinted) {
   ASSERT_EQ(Run({"--records-list"}), 0) << err.str();
-  EXPECT_NE(out.str().find("M-101   2     2026-06-01 10:00:00  Not assessed  rotating machine  Feed pump"), std::string::npos) << out.str();
-  EXPECT_NE(out.str().find("(none)"), std::string::npos) << "runs without an asset are counted too";
+  EXPECT_NE(out.str().find("M-101       2     2026-06-01 10:00:00  Not assessed  rotating machine  Feed pump"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("(no asset)"), std::string::npos) << "runs without an asset are counted too";
 
   ASSERT_EQ(Run({"--records-list", "M-101"}), 0) << err.str();
   EXPECT_NE(out.str().find("\n" + std::to_string(ids[0]) + " "), std::string::npos) << out.str();

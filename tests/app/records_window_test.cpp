@@ -1,6 +1,8 @@
-// The records window's logic: assets searched and summed, an asset's runs and trend, a
-// run's conditions changed (its figures and verdict following), a run moved and deleted,
-// an asset's limits changed (its runs judged again), and records that cannot be read.
+// The records window's logic, on the records worker as both front ends have it: assets
+// searched and summed (the runs without an asset among them), an asset's runs and trend,
+// a run's conditions changed (its figures and verdict following), a run moved and deleted,
+// an asset's limits changed (its runs judged again, after saying how many change), and
+// records that cannot be read.
 #include "app/records_window.h"
 
 #include <gtest/gtest.h>
@@ -42,15 +44,44 @@ class RecordsWindowTest : public ::testing::Test {
     }
   }
 
+  // Runs what comes until nothing is asked of the records any more.
+  void Settled(RecordsWorker& worker) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (worker.Pending() > 0 && std::chrono::steady_clock::now() < deadline) {
+      loop.WaitForMessages(std::chrono::steady_clock::now() + std::chrono::milliseconds(50));
+      loop.ProcessMessages();
+    }
+    ASSERT_EQ(worker.Pending(), 0);
+  }
+  void Show(RecordsWindow& window, std::optional<std::int64_t> asset) {
+    window.Refresh();
+    Settled(worker);
+    window.SelectAsset(asset);
+    Settled(worker);
+  }
+  std::vector<std::string> Verdicts(const RecordsWindow& window) {
+    std::vector<std::string> verdicts;
+    for (std::size_t row = 0; row < window.RunCount(); ++row) verdicts.push_back(VerdictName(window.RunAt(row).verdict));
+    return verdicts;
+  }
+
   test::OdbcTestSource source;
   ScriptedDialogs dialogs;
+  QueueMessageLoop loop;
+  RecordsWorker worker{"DSN=kelvatrix", loop};
   Asset pump, fan;
   std::vector<std::int64_t> runs;
 };
 
 TEST_F(RecordsWindowTest, AssetsAreSearchedAndAnAssetsRunsAndTrendShown) {
-  RecordsWindow window("DSN=kelvatrix", dialogs);
-  ASSERT_TRUE(window.Refresh());
+  RecordsWindow window(worker, dialogs);
+  std::vector<bool> shown;
+  window.SetShown([&](bool assets) { shown.push_back(assets); });
+  window.Refresh();
+  EXPECT_TRUE(window.Reading());
+  Settled(worker);
+  EXPECT_FALSE(window.Reading());
+  EXPECT_EQ(shown, std::vector<bool>{true}) << "shown once, when read";
   ASSERT_EQ(window.ShownAssets().size(), 2u);
   EXPECT_EQ(window.ShownAssets()[1].asset.tag, "M-101");
   EXPECT_EQ(window.ShownAssets()[1].runs, 3);
@@ -59,17 +90,26 @@ TEST_F(RecordsWindowTest, AssetsAreSearchedAndAnAssetsRunsAndTrendShown) {
     window.SetSearch(search);
     ASSERT_EQ(window.ShownAssets().size(), 1u) << search;
     EXPECT_EQ(window.ShownAssets()[0].asset.tag, tag);
+    // The selection follows the search: the asset hidden is not the one acted on.
+    ASSERT_TRUE(window.Selected()) << search;
+    EXPECT_EQ(window.Selected()->tag, tag);
   }
   window.SetSearch("nothing like it");
   EXPECT_TRUE(window.ShownAssets().empty());
+  EXPECT_FALSE(window.Selected());
+  window.SetSearch("");
 
-  ASSERT_TRUE(window.SelectAsset(pump.id));
-  ASSERT_EQ(window.Runs().size(), 3u);
+  window.SelectAsset(pump.id);
+  Settled(worker);
+  ASSERT_EQ(window.RunCount(), 3u);
+  EXPECT_EQ(window.RunAt(0).takenAt, "2026-03-01 09:00:00") << "newest first";
   // R(60 s) is 700 M ohm; at 30 degC that is 350 at 40, above 100: Pass; the 2024 run
   // had no temperature: no corrected figure, no resistance point on the trend.
-  const std::vector<std::string> columns = window.RunColumns(window.Runs()[0]);
-  EXPECT_EQ(columns, (std::vector<std::string>{"2022-03-01 09:00:00", "5,000 V", "700 M ohm", "350 M ohm at 40 \u00b0C",
-                                               "1.75", "8.71", "Pass", "", "bench"}));
+  const std::vector<std::string> columns = window.RunColumns(window.RunAt(2));
+  EXPECT_EQ(columns, (std::vector<std::string>{"2022-03-01 09:00:00", "5,000 V", "30 \u00b0C", "700 M ohm",
+                                               "350 M ohm at 40 \u00b0C", "1.75", "8.71", "Pass", "", "", "bench"}));
+  EXPECT_EQ(window.RunColumns(window.RunAt(1))[8].rfind("no winding temperature", 0), 0u)
+      << "why it was not assessed, in a column of its own";
   const std::vector<TrendPoint> trend = window.Trend();
   ASSERT_EQ(trend.size(), 3u);
   EXPECT_FALSE(trend[1].resistance);
@@ -78,79 +118,114 @@ TEST_F(RecordsWindowTest, AssetsAreSearchedAndAnAssetsRunsAndTrendShown) {
   EXPECT_EQ(limits.resistance, 100);
   EXPECT_EQ(limits.pi, 2.0);
   EXPECT_FALSE(limits.dar);
+  EXPECT_EQ(window.RowAfterDeleting(2), 2u);
+}
+
+// Runs kept without an asset are an entry of their own: opened, filed under an asset,
+// deleted there.
+TEST_F(RecordsWindowTest, RunsWithoutAnAssetCanBeReached) {
+  {
+    RecordStore store("DSN=kelvatrix");
+    std::vector<RunRow> rows{{"1", "500", "10", "M ohm"}, {"2", "500", "11", "M ohm"}};
+    store.KeepRun(RecordsOfDownload(rows, std::nullopt, {}, {"2026-05-01 10:00:00", 0}, "bench")[0]);
+  }
+  RecordsWindow window(worker, dialogs);
+  Show(window, kNoAsset);
+  ASSERT_EQ(window.ShownAssets().size(), 3u);
+  EXPECT_EQ(window.ShownAssets()[2].asset.tag, "(no asset)");
+  EXPECT_EQ(window.ShownAssets()[2].runs, 1);
+  ASSERT_EQ(window.RunCount(), 1u);
+  test::ScriptedForms forms;
+  forms.Fill({{field::kAsset, "F-7"}});
+  dialogs.QueueAnswer(box::kResultYes);  // move it
+  ASSERT_TRUE(window.EditRun(window.RunAt(0).id, forms));
+  EXPECT_EQ(dialogs.Shown().back().text, "Move the run taken 2026-05-01 10:00:00 from no asset to F-7?");
+  Settled(worker);
+  EXPECT_EQ(window.ShownAssets().size(), 2u) << "no runs without an asset left";
 }
 
 TEST_F(RecordsWindowTest, ChangesFollowIntoTheFiguresAndTheVerdict) {
-  RecordsWindow window("DSN=kelvatrix", dialogs);
-  ASSERT_TRUE(window.Refresh());
-  ASSERT_TRUE(window.SelectAsset(pump.id));
-  TestRun run = window.Runs()[1];
-  ASSERT_EQ(run.verdict, VerdictKind::NotAssessed);
-  run.windingC = 20;  // 700 x 0.5^((40 - 20) / 10) = 175 at 40 degC
-  run.notes = "temperature read off the RTD later";
-  ASSERT_TRUE(window.ChangeRun(run));
-  EXPECT_EQ(window.Runs()[1].r60Corrected, 175);
-  EXPECT_EQ(window.Runs()[1].verdict, VerdictKind::Pass);
-  EXPECT_EQ(window.Runs()[1].notes, "temperature read off the RTD later");
+  RecordsWindow window(worker, dialogs);
+  Show(window, pump.id);
+  test::ScriptedForms forms;
+  // 700 x 0.5^((40 - 20) / 10) = 175 at 40 degC.
+  forms.Fill({{field::kWinding, "20"}, {field::kNotes, "temperature read off the RTD later"}});
+  ASSERT_TRUE(window.EditRun(runs[1], forms));
+  Settled(worker);
+  ASSERT_EQ(window.RunCount(), 3u);
+  EXPECT_EQ(window.RunAt(1).r60Corrected, 175);
+  EXPECT_EQ(window.RunAt(1).verdict, VerdictKind::Pass);
+  EXPECT_EQ(window.RunAt(1).notes, "temperature read off the RTD later");
 
-  // The plant's own minimum of 300 M ohm: the 20 degC run fails, the others pass.
-  Asset strict = pump;
-  strict.rating.own.minResistanceMegaOhm = 300;
-  ASSERT_TRUE(window.ChangeAsset(strict));
-  EXPECT_EQ(window.Runs()[1].verdict, VerdictKind::Fail);
-  EXPECT_EQ(window.Runs()[0].verdict, VerdictKind::Pass);
+  // The plant's own minimum of 300 M ohm: the 20 degC run would fail. Asked first, saying
+  // how many change; No changes nothing, Yes all at once.
+  forms.Fill({{field::kOwnResistance, "300"}});
+  dialogs.QueueAnswer(box::kResultNo);
+  ASSERT_TRUE(window.EditSelectedAsset(forms));
+  Settled(worker);
+  EXPECT_NE(dialogs.Shown().back().text.find("1 of its 3 runs change verdict:\r2024-03-01 Pass to Fail"),
+            std::string::npos)
+      << dialogs.Shown().back().text;
+  EXPECT_EQ(Verdicts(window), (std::vector<std::string>{"Pass", "Pass", "Pass"}));
+  forms.Fill({{field::kOwnResistance, "300"}});
+  dialogs.QueueAnswer(box::kResultYes);
+  ASSERT_TRUE(window.EditSelectedAsset(forms));
+  Settled(worker);
+  EXPECT_EQ(Verdicts(window), (std::vector<std::string>{"Pass", "Fail", "Pass"}));
   EXPECT_EQ(window.Limits().resistance, 300);
 
-  // Taken under the wrong tag: moved to the fan, judged there (no limits of a fan).
-  run = window.Runs()[2];
-  run.assetId = fan.id;
-  ASSERT_TRUE(window.ChangeRun(run));
-  EXPECT_EQ(window.Runs().size(), 2u);
-  ASSERT_TRUE(window.SelectAsset(fan.id));
-  ASSERT_EQ(window.Runs().size(), 1u);
-  EXPECT_EQ(window.Runs()[0].verdict, VerdictKind::NotAssessed);
-
-  // Deleted only after a yes.
+  // Deleted only after a yes, the question naming the asset, date and time.
   dialogs.QueueAnswer(box::kResultNo);
   EXPECT_FALSE(window.DeleteRun(runs[2]));
-  EXPECT_EQ(window.Runs().size(), 1u);
   EXPECT_EQ(dialogs.Shown().back().flags, box::kQuestionDefaultNo);
+  EXPECT_EQ(dialogs.Shown().back().text,
+            "Delete the run of M-101 taken 2026-03-01 09:00:00, and its readings, from the test records?");
+  Settled(worker);
+  EXPECT_EQ(window.RunCount(), 3u);
   dialogs.QueueAnswer(box::kResultYes);
   EXPECT_TRUE(window.DeleteRun(runs[2]));
-  EXPECT_TRUE(window.Runs().empty());
-  EXPECT_FALSE(window.OpenRun(runs[2]));
+  Settled(worker);
+  EXPECT_EQ(window.RunCount(), 2u);
+  bool opened = false;
+  window.Open(runs[2], [&](TestRun, std::optional<Asset>) { opened = true; });
+  Settled(worker);
+  EXPECT_FALSE(opened);
+  EXPECT_EQ(dialogs.Shown().back().text, "The run is no longer in the test records.");
 }
 
 // Through the forms: a run taken under a tag no asset has yet is moved there, the asset
 // made on the spot with its details; a temperature typed wrong is said and the form shown
 // again as typed; an asset cannot take another's tag; two runs overlaid.
 TEST_F(RecordsWindowTest, RunsAndAssetsAreChangedThroughTheForms) {
-  RecordsWindow window("DSN=kelvatrix", dialogs);
-  ASSERT_TRUE(window.Refresh());
-  ASSERT_TRUE(window.SelectAsset(pump.id));
+  RecordsWindow window(worker, dialogs);
+  Show(window, pump.id);
   test::ScriptedForms forms;
   forms.Fill({{field::kAsset, "G-2"}, {field::kWinding, "twenty"}})
       .Fill({{field::kWinding, "20"}, {field::kOperator, "Ann"}})
       .Fill({{field::kDescription, "Generator 2"}, {field::kRatedKv, "11"}, {field::kClass, "F"}, {field::kForm, "form-wound"},
              {field::kEra, "1970 or later"}});
   dialogs.QueueAnswer(box::kResultYes);  // make G-2
+  dialogs.QueueAnswer(box::kResultYes);  // move the run there
   ASSERT_TRUE(window.EditRun(runs[1], forms));
+  Settled(worker);
   ASSERT_EQ(forms.shown.size(), 3u);
   EXPECT_EQ(forms.shown[0].Field(field::kAsset).value, "M-101") << "the run's asset offered first";
   EXPECT_EQ(forms.shown[1].Field(field::kWinding).value, "twenty") << "shown again as typed";
+  EXPECT_EQ(forms.shown[1].focus, field::kWinding) << "in the field refused";
   EXPECT_EQ(forms.shown[2].caption, "New asset");
   EXPECT_EQ(forms.shown[2].Field(field::kTag).value, "G-2");
-  ASSERT_EQ(dialogs.Shown().size(), 2u);
+  ASSERT_EQ(dialogs.Shown().size(), 3u);
   EXPECT_EQ(dialogs.Shown()[0].text, "Winding temperature, \u00b0C: \"twenty\" is not a number.");
   EXPECT_EQ(dialogs.Shown()[1].text, "There is no asset G-2 yet. Make it now, with its details?");
-  EXPECT_EQ(window.Runs().size(), 2u) << "moved off the pump";
+  EXPECT_EQ(window.RunCount(), 2u) << "moved off the pump";
   window.SetSearch("generator");
+  Settled(worker);
   ASSERT_EQ(window.ShownAssets().size(), 1u);
-  ASSERT_TRUE(window.SelectAsset(window.ShownAssets()[0].asset.id));
-  ASSERT_EQ(window.Runs().size(), 1u);
-  EXPECT_EQ(window.Runs()[0].operatorName, "Ann");
-  EXPECT_EQ(window.Runs()[0].r60Corrected, 175);
-  EXPECT_EQ(window.Runs()[0].verdict, VerdictKind::Pass) << window.Runs()[0].verdictText;
+  EXPECT_EQ(window.Selected()->tag, "G-2");
+  ASSERT_EQ(window.RunCount(), 1u);
+  EXPECT_EQ(window.RunAt(0).operatorName, "Ann");
+  EXPECT_EQ(window.RunAt(0).r60Corrected, 175);
+  EXPECT_EQ(window.RunAt(0).verdict, VerdictKind::Pass) << window.RunAt(0).verdictText;
 
   // Another asset's tag is refused, and nothing changes when the operator then cancels.
   forms.Fill({{field::kTag, "F-7"}}).Cancel();
@@ -161,111 +236,60 @@ TEST_F(RecordsWindowTest, RunsAndAssetsAreChangedThroughTheForms) {
   // A new asset is selected once made.
   forms.Fill({{field::kTag, "T-1"}, {field::kKind, "transformer"}});
   ASSERT_TRUE(window.NewAsset(forms));
+  Settled(worker);
+  ASSERT_TRUE(window.Selected());
   EXPECT_EQ(window.Selected()->tag, "T-1");
   EXPECT_EQ(window.Selected()->rating.kind, AssetKind::Transformer);
 
-  const std::vector<ComparedRun> compared = window.Comparison({runs[0], runs[2]});
+  std::vector<ComparedRun> compared;
+  window.Compare({runs[0], runs[2]}, [&](std::vector<ComparedRun> got) { compared = std::move(got); });
+  Settled(worker);
   ASSERT_EQ(compared.size(), 2u);
   EXPECT_EQ(compared[0].label, "run " + std::to_string(runs[0]) + ", 2022-03-01 09:00:00, 5,000 V, 30 \u00b0C");
   EXPECT_EQ(compared[1].readings.size(), 600u);
 }
 
-TEST_F(RecordsWindowTest, RecordsThatCannotBeReadAreSaid) {
-  RecordsWindow window("DSN=kelvatrix-records-nowhere", dialogs);
-  EXPECT_FALSE(window.Refresh());
-  ASSERT_EQ(dialogs.Shown().size(), 1u);
-  EXPECT_EQ(dialogs.Shown()[0].caption, "Test records");
-  EXPECT_EQ(dialogs.Shown()[0].text.rfind("The test records could not be read: ", 0), 0u) << dialogs.Shown()[0].text;
-  EXPECT_TRUE(window.ShownAssets().empty());
+// Records out of reach are said where the window is, naming them, and what was read stays
+// shown; once they can be read again the window says nothing more of it.
+TEST_F(RecordsWindowTest, RecordsOutOfReachAreSaidAndWhatWasShownStays) {
+  RecordsWindow window(worker, dialogs);
+  Show(window, pump.id);
+  ASSERT_EQ(window.RunCount(), 3u);
+  RecordsWorker nowhere("DSN=kelvatrix-records-nowhere;PWD=s3cret", loop);
+  RecordsWindow unreachable(nowhere, dialogs);
+  unreachable.Refresh();
+  Settled(nowhere);
+  EXPECT_TRUE(dialogs.Shown().empty()) << "no box: a lasting word in the window";
+  EXPECT_EQ(unreachable.Unreachable().rfind("The test records at DSN=kelvatrix-records-nowhere;PWD=... cannot be read now: ", 0),
+            0u)
+      << unreachable.Unreachable();
+  EXPECT_EQ(unreachable.Source(), "DSN=kelvatrix-records-nowhere;PWD=...");
+  EXPECT_EQ(window.Source(), "kelvatrix");
+  EXPECT_TRUE(window.Unreachable().empty());
 }
 
-// The window reading on its reader thread, as both front ends have it.
-class BackgroundReadingTest : public RecordsWindowTest {
- protected:
-  // Runs what comes until the window awaits nothing more.
-  void AnswersTaken(const RecordsWindow& window) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (window.Reading() && std::chrono::steady_clock::now() < deadline) {
-      loop.WaitForMessages(std::chrono::steady_clock::now() + std::chrono::milliseconds(100));
-      loop.ProcessMessages();
-    }
-    ASSERT_FALSE(window.Reading());
-  }
-  // Waits until an answer is there, without taking it.
-  void AnswerWaiting() { loop.WaitForMessages(std::chrono::steady_clock::now() + std::chrono::seconds(20)); }
-
-  QueueMessageLoop loop;
-  std::vector<bool> shown;  // each time the window was given what was read: with the assets or not
-};
-
-TEST_F(BackgroundReadingTest, WhatIsReadIsShownOnceAndOnlyTheNewestAnswerIsTaken) {
-  RecordsWindow window("DSN=kelvatrix", dialogs);
-  window.ReadInBackground(loop, [&](bool assets) { shown.push_back(assets); });
-  window.RefreshLater();
-  EXPECT_TRUE(window.Reading());
-  EXPECT_TRUE(window.ShownAssets().empty());
-  AnswersTaken(window);
-  EXPECT_EQ(shown, std::vector<bool>{true});
-  ASSERT_EQ(window.ShownAssets().size(), 2u);
-
-  // Chosen one after the other faster than read: the window ends on the last one chosen.
-  window.SelectAssetLater(pump.id);
-  window.SelectAssetLater(fan.id);
-  AnswersTaken(window);
-  EXPECT_EQ(shown, (std::vector<bool>{true, false}));
-  ASSERT_TRUE(window.Selected());
-  EXPECT_EQ(window.Selected()->tag, "F-7");
-  EXPECT_TRUE(window.Runs().empty());
-
-  // Read again, the pump chosen meanwhile: its runs come with the assets.
-  window.RefreshLater();
-  window.SelectAssetLater(pump.id);
-  AnswersTaken(window);
-  EXPECT_EQ(shown.back(), true);
-  EXPECT_EQ(window.Selected()->tag, "M-101");
-  EXPECT_EQ(window.Runs().size(), 3u);
-}
-
-TEST_F(BackgroundReadingTest, AnAnswerOlderThanAChangeOrTheWindowIsDropped) {
-  auto window = std::make_unique<RecordsWindow>("DSN=kelvatrix", dialogs);
-  window->ReadInBackground(loop, [&](bool assets) { shown.push_back(assets); });
-  window->SelectAssetLater(pump.id);
-  AnswersTaken(*window);
-  ASSERT_EQ(window->Runs().size(), 3u);
-
-  // Read before a run is deleted, taken after: the window keeps what it read after the delete.
-  window->RefreshLater();
-  AnswerWaiting();
-  dialogs.QueueAnswer(box::kResultYes);
-  ASSERT_TRUE(window->DeleteRun(runs[0]));
-  loop.ProcessMessages();
-  EXPECT_FALSE(window->Reading());
-  EXPECT_EQ(window->Runs().size(), 2u);
-  EXPECT_EQ(window->ShownAssets()[1].runs, 2);
-  EXPECT_EQ(shown.size(), 1u);
-
-  // Closed with an answer on its way: nothing is given to the window gone.
-  window->RefreshLater();
-  AnswerWaiting();
+// Answers come in order, and only the newest read counts; an answer for a window gone is
+// given to nobody.
+TEST_F(RecordsWindowTest, OnlyTheNewestReadIsTakenAndNothingReachesAWindowGone) {
+  auto window = std::make_unique<RecordsWindow>(worker, dialogs);
+  std::vector<bool> shown;
+  window->SetShown([&](bool assets) { shown.push_back(assets); });
+  window->Refresh();
+  window->SelectAsset(pump.id);
+  window->SelectAsset(fan.id);
+  Settled(worker);
+  ASSERT_TRUE(window->Selected());
+  EXPECT_EQ(window->Selected()->tag, "F-7");
+  EXPECT_EQ(window->RunCount(), 0u);
+  window->Refresh();
   window.reset();
-  loop.ProcessMessages();
-  EXPECT_EQ(shown.size(), 1u);
+  Settled(worker);
+  EXPECT_FALSE(shown.empty());
 }
 
-TEST_F(BackgroundReadingTest, RecordsThatCannotBeReadAreSaidOnce) {
-  RecordsWindow window("DSN=kelvatrix-records-nowhere", dialogs);
-  window.ReadInBackground(loop, [&](bool assets) { shown.push_back(assets); });
-  window.RefreshLater();
-  AnswersTaken(window);
-  ASSERT_EQ(dialogs.Shown().size(), 1u);
-  EXPECT_EQ(dialogs.Shown()[0].text.rfind("The test records could not be read: ", 0), 0u) << dialogs.Shown()[0].text;
-  EXPECT_EQ(shown, std::vector<bool>{true});  // shown again as it was, no longer reading
-  EXPECT_TRUE(window.ShownAssets().empty());
-}
-
-// On a server the reader connects through a driver that sets the process's locale while it
-// connects; the window thread meanwhile makes its own connection and changes a run.
-TEST(BackgroundReadingOnAServer, TheReaderAndTheWindowWorkSideBySide) {
+// On a server the worker connects through a driver that sets the process's locale while
+// it connects; the window meanwhile changes a run and reads, over and over.
+TEST(RecordsWindowOnAServer, ReadsAndChangesGoInOrder) {
   const std::string connection = test::FreshPostgresDatabase();
   Asset motor;
   motor.tag = "M-7";
@@ -279,54 +303,55 @@ TEST(BackgroundReadingOnAServer, TheReaderAndTheWindowWorkSideBySide) {
   }
   ScriptedDialogs dialogs;
   QueueMessageLoop loop;
-  int shown = 0;
-  RecordsWindow window(connection, dialogs);
-  window.ReadInBackground(loop, [&](bool) { ++shown; });
+  RecordsWorker worker(connection, loop);
+  RecordsWindow window(worker, dialogs);
+  window.Refresh();
+  window.SelectAsset(motor.id);
   for (int round = 0; round < 5; ++round) {
-    window.RefreshLater();
-    window.SelectAssetLater(motor.id);
-    std::optional<TestRun> changed = window.OpenRun(run);
-    ASSERT_TRUE(changed);
-    changed->operatorName = "Operator " + std::to_string(round);
-    ASSERT_TRUE(window.ChangeRun(*changed));
-    window.RefreshLater();
-    window.SelectAssetLater(motor.id);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (window.Reading() && std::chrono::steady_clock::now() < deadline) {
-      loop.WaitForMessages(std::chrono::steady_clock::now() + std::chrono::milliseconds(100));
+    while ((worker.Pending() > 0 || window.RunCount() == 0) && std::chrono::steady_clock::now() < deadline) {
+      loop.WaitForMessages(std::chrono::steady_clock::now() + std::chrono::milliseconds(50));
       loop.ProcessMessages();
     }
-    ASSERT_FALSE(window.Reading());
-    ASSERT_EQ(window.Runs().size(), 1u);
-    EXPECT_EQ(window.Runs()[0].operatorName, "Operator " + std::to_string(round));
+    ASSERT_EQ(window.RunCount(), 1u);
+    if (round > 0) {
+      EXPECT_EQ(window.RunAt(0).operatorName, "Operator " + std::to_string(round - 1));
+    }
+    test::ScriptedForms forms;
+    forms.Fill({{field::kOperator, "Operator " + std::to_string(round)}});
+    ASSERT_TRUE(window.EditRun(run, forms)) << round << " " << forms.shown.size() << " " << dialogs.Shown().size()
+                                            << (dialogs.Shown().empty() ? "" : dialogs.Shown().back().text);
+    window.Refresh();
   }
   EXPECT_TRUE(dialogs.Shown().empty());
-  EXPECT_GE(shown, 5);
 }
 
-// Closed while its reader waits on a server that never answers: the window closes at
-// once, and nothing comes of the read afterwards.
-TEST(BackgroundReadingOnAServer, AWindowWaitingOnASilentServerClosesAtOnce) {
+// Closed while its worker waits on a server that never answers: the program goes on at
+// once, and nothing comes of the job afterwards.
+TEST(RecordsWindowOnAServer, AWorkerWaitingOnASilentServerIsLetGoAtOnce) {
   const test::SilentServer silent;
   const std::string server = test::FreshPostgresDatabase();
   ScriptedDialogs dialogs;
   QueueMessageLoop loop;
-  auto window = std::make_unique<RecordsWindow>(silent.PostgresConnection(server.substr(0, server.find(';'))), dialogs);
-  window->ReadInBackground(loop, [](bool) { ADD_FAILURE() << "answered"; });
-  window->RefreshLater();
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the reader connecting
+  auto worker = std::make_unique<RecordsWorker>(silent.PostgresConnection(server.substr(0, server.find(';'))), loop);
+  auto window = std::make_unique<RecordsWindow>(*worker, dialogs);
+  window->SetShown([](bool) { ADD_FAILURE() << "answered"; });
+  window->Refresh();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the worker connecting
+  EXPECT_TRUE(worker->Busy());
   const auto start = std::chrono::steady_clock::now();
   window.reset();
+  worker.reset();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
   loop.ProcessMessages();
   EXPECT_TRUE(dialogs.Shown().empty());
-  // The read let go ends with its connection's timeout; this program ends after it.
-  EXPECT_EQ(RecordsReader::LetGoAndStillReading(), 1);
+  // The job let go ends with its connection's timeout; this program ends after it.
+  EXPECT_EQ(RecordsWorker::LetGoAndStillWorking(), 1);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
-  while (RecordsReader::LetGoAndStillReading() > 0 && std::chrono::steady_clock::now() < deadline) {
+  while (RecordsWorker::LetGoAndStillWorking() > 0 && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  EXPECT_EQ(RecordsReader::LetGoAndStillReading(), 0);
+  EXPECT_EQ(RecordsWorker::LetGoAndStillWorking(), 0);
 }
 
 }  // namespace

@@ -281,7 +281,7 @@ TEST_P(RecordStoreTest, RunsAreChangedMovedAndDeletedAndTheAssetsSummed) {
     std::vector<std::string> lines;
     for (const AssetSummary& summary : store->AssetSummaries()) {
       lines.push_back(summary.asset.tag + " " + std::to_string(summary.runs) + " " + summary.lastTakenAt + " " +
-                      summary.lastVerdict);
+                      (summary.runs ? VerdictName(summary.lastVerdict) : ""));
     }
     return lines;
   };
@@ -362,7 +362,7 @@ TEST_P(RecordStoreTest, BenchesMakingTheSameNewAssetAtOnceShareIt) {
       try {
         auto store = Open();
         for (int round = 0; round < 5; ++round) {
-          const Asset asset = store->AssetTagged("NEW-" + std::to_string(round), Motor("x").rating);
+          const Asset asset = store->AssetTagged(Motor("NEW-" + std::to_string(round)));
           if (round == 4) assets[b] = asset.id;
           TestRun run = TenMinutes(asset.id, "2026-12-13 08:15:42");
           run.readings.resize(3);

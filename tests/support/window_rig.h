@@ -35,9 +35,18 @@ class WindowRig {
     QTRY_VERIFY_WITH_TIMEOUT(window_->Logic().DevConnected(), 5000);
   }
 
-  // The window goes first: it still uses the meter and the database while it closes.
-  void CloseAll() {
+  // The window goes first: it still uses the meter and the database while it closes. The
+  // records it asked for are answered before: a records worker let go in the middle of a
+  // job keeps its connection, and unixODBC would keep this test's odbc.ini for the next.
+  void CloseWindow() {
+    if (window_) {
+      RecordsWorker& worker = window_->Logic().Records().Worker();
+      QTRY_VERIFY_WITH_TIMEOUT(worker.Pending() == 0, 20000);
+    }
     window_.reset();
+  }
+  void CloseAll() {
+    CloseWindow();
     meter_.reset();
     source_.reset();
   }

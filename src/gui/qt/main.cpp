@@ -1,4 +1,4 @@
-#include "app/records_reader.h"
+#include "app/records_worker.h"
 #include "gui/qt/qt_program.h"
 
 int main(int argc, char** argv) { return kelvatrix::ProgramEnd(kelvatrix::RunProgram(argc, argv)); }

@@ -72,6 +72,8 @@ QtMainWindow::QtMainWindow(StartupSettings settings, Dialogs& dialogs, MessageLo
   timer1_->setInterval(1000);
   connect(timer1_, &QTimer::timeout, this, [this] { logic_.Timer1Timer(); });
   timer1_->start();
+  // The strip follows the records: a run kept, changed, renamed or deleted.
+  logic_.Records().changed = [this] { ShowRecordLine(); };
 }
 
 QtMainWindow::~QtMainWindow() {
@@ -116,14 +118,26 @@ QWidget* QtMainWindow::BuildRecordStrip(QWidget* parent) {
   auto* strip = new Panel(QStringLiteral("Panel4"), Panel::Bevel::Raised, Panel::Bevel::None, parent);
   strip->setFixedHeight(kStripUnderCharts);
   auto* row = new QHBoxLayout(strip);
-  row->setContentsMargins(6, 2, 4, 2);
+  row->setContentsMargins(6, 1, 4, 1);
   row->setSpacing(4);
+  // Two lines: the run on screen (its verdict first), and what the next download will be
+  // recorded as.
+  auto* lines = new QVBoxLayout;
+  lines->setSpacing(0);
+  auto* first = new QHBoxLayout;
+  first->setSpacing(4);
   recordVerdict_ = new QLabel(strip);
   recordVerdict_->setObjectName(QStringLiteral("RecordVerdict"));
   recordLine_ = new ElidedLabel(strip);
   recordLine_->setObjectName(QStringLiteral("RecordLine"));
-  row->addWidget(recordVerdict_);
-  row->addWidget(recordLine_, 1);
+  first->addWidget(recordVerdict_);
+  first->addWidget(recordLine_, 1);
+  nextRun_ = new ElidedLabel(strip);
+  nextRun_->setObjectName(QStringLiteral("NextRun"));
+  nextRun_->setStyleSheet(QStringLiteral("color: #505050;"));
+  lines->addLayout(first);
+  lines->addWidget(nextRun_);
+  row->addLayout(lines, 1);
   const auto add = [&](const char* name, const char* caption) {
     auto* button = new QPushButton(QString::fromUtf8(caption), strip);
     button->setObjectName(QString::fromLatin1(name));
@@ -155,11 +169,13 @@ void QtMainWindow::ShowRecordLine() {
   const std::string detail = line.reason.empty() ? line.figures : line.reason + " \u2014 " + line.figures;
   recordLine_->SetWholeText(QString::fromStdString(detail));
   recordLine_->setToolTip(QString::fromStdString(line.text));
+  nextRun_->SetWholeText(QString::fromStdString(logic_.Records().NextRunText()));
+  runRecord_->setToolTip(QString::fromStdString("Run record: " + logic_.Records().RunRecordSubject()));
 }
 
 void QtMainWindow::OpenRecordsWindow() {
   if (!recordsWindow_) {
-    recordsWindow_ = new QtRecordsWindow(logic_.Keeper().Connection(), loop_, dialogs_, forms_, logic_.PrintJobsInUse(),
+    recordsWindow_ = new QtRecordsWindow(logic_.Records().Worker(), logic_.PrintJobsInUse(),
                                          logic_.Settings().applicationTitle, UserNumberFormat(), this);
   }
   recordsWindow_->Reload();

@@ -45,6 +45,7 @@ class QtMainWindow : public QWidget, private WindowSkin {
   QPushButton* RecordsButton() const { return records_; }
   QLabel* RecordVerdict() const { return recordVerdict_; }
   ElidedLabel* RecordLineLabel() const { return recordLine_; }
+  ElidedLabel* NextRunLabel() const { return nextRun_; }
   // The records window, opened by Records (nothing before).
   QtRecordsWindow* RecordsWindowShown() const { return recordsWindow_; }
   // Shows the last download's record line, coloured by its verdict.
@@ -87,6 +88,7 @@ class QtMainWindow : public QWidget, private WindowSkin {
   ChartView* chart2_ = nullptr;
   QLabel* recordVerdict_ = nullptr;
   ElidedLabel* recordLine_ = nullptr;
+  ElidedLabel* nextRun_ = nullptr;
   QPushButton* runRecord_ = nullptr;
   QPushButton* printRecord_ = nullptr;
   QPushButton* records_ = nullptr;

@@ -4,6 +4,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,6 +18,7 @@
 #include "gui/qt/canvas_view.h"
 #include "gui/qt/qt_canvas.h"
 #include "gui/qt/qt_run_window.h"
+#include "gui/qt/window_placement.h"
 #include "views/run_comparison.h"
 
 namespace kelvatrix {
@@ -41,10 +43,10 @@ class RunsModel final : public QAbstractTableModel {
 
   void Reset() {
     beginResetModel();
-    texts_.assign(logic_.Runs().size(), {});
+    texts_.assign(logic_.RunCount(), {});
     endResetModel();
   }
-  std::int64_t IdAt(int row) const { return Run(row).id; }
+  std::int64_t IdAt(int row) const { return logic_.RunAt(static_cast<std::size_t>(row)).id; }
 
   int rowCount(const QModelIndex& parent) const override {
     return parent.isValid() ? 0 : static_cast<int>(texts_.size());
@@ -57,43 +59,44 @@ class RunsModel final : public QAbstractTableModel {
     return Q(RecordsWindow::RunColumnTitles()[static_cast<std::size_t>(section)]);
   }
   QVariant data(const QModelIndex& index, int role) const override {
-    if (index.row() >= static_cast<int>(std::min(texts_.size(), logic_.Runs().size()))) return {};
-    const TestRun& run = Run(index.row());
+    if (index.row() >= static_cast<int>(std::min(texts_.size(), logic_.RunCount()))) return {};
+    const TestRun& run = logic_.RunAt(static_cast<std::size_t>(index.row()));
+    const bool verdict = index.column() == static_cast<int>(RecordsWindow::kVerdictColumn);
     switch (role) {
-      case Qt::DisplayRole: {
+      case Qt::DisplayRole:
+      case Qt::ToolTipRole: {
         auto& texts = texts_[static_cast<std::size_t>(index.row())];
         if (texts.empty()) texts = logic_.RunColumns(run);
         return Q(texts[static_cast<std::size_t>(index.column())]);
       }
       case Qt::ForegroundRole:
-        return index.column() == kVerdictColumn ? QVariant(ToQColor(VerdictColour(run.verdict))) : QVariant();
-      case Qt::ToolTipRole:
-        return index.column() == kVerdictColumn ? QVariant(Q(run.verdictText)) : QVariant();
+        return verdict ? QVariant(ToQColor(VerdictColour(run.verdict))) : QVariant();
       default:
         return {};
     }
   }
 
  private:
-  static constexpr int kVerdictColumn = 6;
-  const TestRun& Run(int row) const { return logic_.Runs()[logic_.Runs().size() - 1 - static_cast<std::size_t>(row)]; }
-
   const RecordsWindow& logic_;
   mutable std::vector<std::vector<std::string>> texts_;
 };
 
-QtRecordsWindow::QtRecordsWindow(std::string connection, MessageLoop& loop, Dialogs& dialogs, FormDialogs& forms, PrintJobs& jobs,
-                                 std::string programTitle, NumberFormat numbers, QWidget* parent)
+QtRecordsWindow::QtRecordsWindow(RecordsWorker& worker, PrintJobs& jobs, std::string programTitle,
+                                 NumberFormat numbers, QWidget* parent, Dialogs* dialogs, FormDialogs* forms)
     : QWidget(parent, Qt::Window),
-      logic_(std::move(connection), dialogs, numbers),
-      dialogs_(dialogs),
-      forms_(forms),
+      ownForms_(this),
+      dialogs_(dialogs ? *dialogs : ownDialogs_),
+      forms_(forms ? *forms : ownForms_),
+      logic_(worker, dialogs_, numbers),
       jobs_(jobs),
       programTitle_(std::move(programTitle)),
       numbers_(std::move(numbers)) {
+  ownDialogs_.SetOwner(this);
   setObjectName(QStringLiteral("RecordsWindow"));
-  setWindowTitle(QString::fromLatin1(RecordsWindow::kCaption));
-  resize(1100, 680);
+  setWindowTitle(QString::fromLatin1(RecordsWindow::kCaption) + QStringLiteral(" \u2014 ") + Q(logic_.Source()));
+  // Whole on the screen, however small, and never so small that its buttons are cut.
+  setMinimumSize(760, 520);
+  PlaceOnScreen(this, {1100, 680});
 
   // Left: the search over the assets.
   auto* left = new QWidget(this);
@@ -113,6 +116,7 @@ QtRecordsWindow::QtRecordsWindow(std::string connection, MessageLoop& loop, Dial
   QPushButton* newAsset = AddButton(assetButtons, QStringLiteral("&New asset..."), left);
   QPushButton* editAsset = AddButton(assetButtons, QStringLiteral("&Asset..."), left);
   QPushButton* refresh = AddButton(assetButtons, QStringLiteral("&Refresh"), left);
+  search_->installEventFilter(this);
   leftColumn->addWidget(search_);
   leftColumn->addWidget(assets_, 1);
   leftColumn->addLayout(assetButtons);
@@ -136,8 +140,9 @@ QtRecordsWindow::QtRecordsWindow(std::string connection, MessageLoop& loop, Dial
   runs_->setWordWrap(false);
   // Widths for the widest text each column holds, as this font writes it; measuring the
   // rows themselves would read every run of the asset.
-  const char* const widest[] = {"0000-00-00 00:00:00", "5,000 V", "99,999 M ohm", "99,999 M ohm at 40 \u00b0C",
-                                "0.00", "0.00", "Not assessed", "A. Operator", "bench-00"};
+  const char* const widest[] = {"0000-00-00 00:00:00", "5,000 V", "-20.5 \u00b0C", "99,999 M ohm",
+                                "99,999 M ohm at 40 \u00b0C", "0.00", "0.00", "Not assessed",
+                                "R(60 s) at 40 \u00b0C 75.0 M ohm is below 100", "A. Operator", "bench-00"};
   for (int column = 0; column < static_cast<int>(std::size(widest)); ++column) {
     runs_->setColumnWidth(column, runs_->fontMetrics().horizontalAdvance(QString::fromUtf8(widest[column])) + 14);
   }
@@ -162,26 +167,27 @@ QtRecordsWindow::QtRecordsWindow(std::string connection, MessageLoop& loop, Dial
   split->addWidget(left);
   split->addWidget(right);
   split->setSizes({450, 650});
+  // The records out of reach, said until they can be read again; what was read stays.
+  unreachable_ = new QLabel(this);
+  unreachable_->setObjectName(QStringLiteral("Unreachable"));
+  unreachable_->setWordWrap(true);
+  unreachable_->setStyleSheet(QStringLiteral("color: #a00000; font-weight: bold;"));
+  unreachable_->hide();
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(split);
-  logic_.ReadInBackground(loop, [this](bool assets) {
-    if (assets) ShowAssets();
-    ShowRuns();
-  });
+  layout->addWidget(unreachable_);
+  layout->addWidget(split, 1);
+  logic_.SetShown([this](bool assets) { Shown(assets); });
   setTabOrder(search_, assets_);
   setTabOrder(assets_, runs_);
 
-  connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
-    logic_.SetSearch(text.toStdString());
-    ShowAssets();
-  });
+  connect(search_, &QLineEdit::textChanged, this,
+          [this](const QString& text) { logic_.SetSearch(text.toStdString()); });
   connect(assets_, &QTreeWidget::currentItemChanged, this, [this] { AssetChosen(); });
   connect(newAsset, &QPushButton::clicked, this, [this] {
-    if (logic_.NewAsset(forms_)) search_->clear(), ShowAssets(), ShowRuns();
+    const QSignalBlocker quiet(search_);
+    if (logic_.NewAsset(forms_)) search_->clear();
   });
-  connect(editAsset, &QPushButton::clicked, this, [this] {
-    if (logic_.EditSelectedAsset(forms_)) ShowAssets(), ShowRuns();
-  });
+  connect(editAsset, &QPushButton::clicked, this, [this] { logic_.EditSelectedAsset(forms_); });
   connect(refresh, &QPushButton::clicked, this, [this] { Reload(); });
   connect(open, &QPushButton::clicked, this, [this] {
     for (const std::int64_t id : SelectedRuns()) OpenRun(id);
@@ -202,8 +208,26 @@ QtRecordsWindow::QtRecordsWindow(std::string connection, MessageLoop& loop, Dial
 }
 
 void QtRecordsWindow::Reload() {
-  logic_.RefreshLater();
+  logic_.Refresh();
   trend_->update();
+}
+
+void QtRecordsWindow::Shown(bool assets) {
+  unreachable_->setText(Q(logic_.Unreachable()));
+  unreachable_->setVisible(!logic_.Unreachable().empty());
+  if (assets) ShowAssets();
+  ShowRuns();
+}
+
+bool QtRecordsWindow::eventFilter(QObject* watched, QEvent* event) {
+  // Down from the search goes into the assets, on the one selected (else the first).
+  if (watched == search_ && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down && assets_->topLevelItemCount() > 0) {
+    if (!assets_->currentItem()) assets_->setCurrentItem(assets_->topLevelItem(0));
+    assets_->setFocus();
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void QtRecordsWindow::ShowAssets() {
@@ -211,24 +235,38 @@ void QtRecordsWindow::ShowAssets() {
   assets_->clear();
   QTreeWidgetItem* current = nullptr;
   for (const AssetSummary& summary : logic_.ShownAssets()) {
+    const bool tested = summary.runs > 0;
     auto* item = new QTreeWidgetItem(assets_, {Q(summary.asset.tag), Q(summary.asset.description),
                                                QString::number(summary.runs), Q(summary.lastTakenAt.substr(0, 10)),
-                                               Q(summary.lastVerdict)});
+                                               tested ? Q(VerdictName(summary.lastVerdict)) : QString()});
     item->setData(0, Qt::UserRole, QVariant::fromValue<qlonglong>(summary.asset.id));
     item->setForeground(4, ToQColor(VerdictColour(summary.lastVerdict)));
+    if (summary.asset.id == kNoAsset) {
+      QFont italic = item->font(0);
+      italic.setItalic(true);
+      for (int column = 0; column < 5; ++column) item->setFont(column, italic);
+    }
     if (logic_.Selected() && logic_.Selected()->id == summary.asset.id) current = item;
   }
   for (int column = 0; column < assets_->columnCount(); ++column) assets_->resizeColumnToContents(column);
-  if (current) assets_->setCurrentItem(current);
+  assets_->setCurrentItem(current);
 }
 
 void QtRecordsWindow::AssetChosen() {
   const QTreeWidgetItem* item = assets_->currentItem();
-  logic_.SelectAssetLater(item ? std::optional<std::int64_t>(item->data(0, Qt::UserRole).toLongLong()) : std::nullopt);
+  logic_.SelectAsset(item ? std::optional<std::int64_t>(item->data(0, Qt::UserRole).toLongLong()) : std::nullopt);
 }
 
 void QtRecordsWindow::ShowRuns() {
   runsModel_->Reset();
+  // After a deletion the run that took its place is selected.
+  if (rowAfterDeleting_ && !logic_.Reading()) {
+    if (const std::optional<std::size_t> row = logic_.RowAfterDeleting(static_cast<std::size_t>(*rowAfterDeleting_))) {
+      runs_->selectRow(static_cast<int>(*row));
+    }
+    rowAfterDeleting_.reset();
+    runs_->setFocus();
+  }
   trend_->update();
 }
 
@@ -242,18 +280,11 @@ std::vector<std::int64_t> QtRecordsWindow::SelectedRuns() const {
 }
 
 void QtRecordsWindow::OpenRun(std::int64_t id) {
-  std::optional<TestRun> run = logic_.OpenRun(id);
-  if (!run) return;
-  std::optional<Asset> asset = logic_.AssetOf(*run);
-  auto* window = new QtRunWindow(std::move(*run), std::move(asset),
-                                 {logic_, dialogs_, forms_, jobs_, programTitle_, numbers_, [this] {
-                                    logic_.Refresh();
-                                    ShowAssets();
-                                    ShowRuns();
-                                  }},
-                                 this);
-  window->show();
-  window->activateWindow();
+  logic_.Open(id, [this](TestRun run, std::optional<Asset> asset) {
+    auto* window = new QtRunWindow(std::move(run), std::move(asset), logic_, jobs_, programTitle_, numbers_, this);
+    window->show();
+    window->activateWindow();
+  });
 }
 
 void QtRecordsWindow::Compare() {
@@ -263,26 +294,30 @@ void QtRecordsWindow::Compare() {
                         RecordsWindow::kCaption, box::kInformation);
     return;
   }
-  const std::vector<ComparedRun> compared = logic_.Comparison(ids);
-  auto* window = new CanvasView(
-      [compared, numbers = numbers_](Canvas& canvas, const RectF& area) {
-        DrawComparison(canvas, {area.left + 8, area.top + 8, area.width - 16, area.height - 16}, compared, Font{"Arial", 10}, numbers);
-      },
-      this);
-  window->setWindowFlag(Qt::Window);
-  window->setAttribute(Qt::WA_DeleteOnClose);
-  window->setObjectName(QStringLiteral("Comparison"));
-  window->setWindowTitle(Q("Runs compared" + (logic_.Selected() ? " of " + logic_.Selected()->tag : std::string())));
-  window->resize(760, 520);
-  new QShortcut(QKeySequence(Qt::Key_Escape), window, [window] { window->close(); });
-  window->show();
-  window->activateWindow();
+  const std::string title = "Runs compared" + (logic_.Selected() ? " of " + logic_.Selected()->tag : std::string());
+  logic_.Compare(ids, [this, title](std::vector<ComparedRun> compared) {
+    auto* window = new CanvasView(
+        [compared = std::move(compared), numbers = numbers_](Canvas& canvas, const RectF& area) {
+          DrawComparison(canvas, {area.left + 8, area.top + 8, area.width - 16, area.height - 16}, compared,
+                         Font{"Arial", 10}, numbers);
+        },
+        this);
+    window->setWindowFlag(Qt::Window);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setObjectName(QStringLiteral("Comparison"));
+    window->setWindowTitle(Q(title));
+    window->setMinimumSize(400, 300);
+    PlaceOnScreen(window, {760, 520});
+    new QShortcut(QKeySequence(Qt::Key_Escape), window, [window] { window->close(); });
+    window->show();
+    window->activateWindow();
+  });
 }
 
 void QtRecordsWindow::ChangeRun() {
   const std::vector<std::int64_t> ids = SelectedRuns();
   if (ids.size() != 1) return;
-  if (logic_.EditRun(ids[0], forms_)) ShowAssets(), ShowRuns();
+  logic_.EditRun(ids[0], forms_);
 }
 
 void QtRecordsWindow::DeleteRun() {
@@ -290,12 +325,7 @@ void QtRecordsWindow::DeleteRun() {
   if (ids.size() != 1) return;
   const int row = runs_->currentIndex().row();
   // Answered No, nothing changes, the selection neither; deleted, the next run is selected.
-  if (!logic_.DeleteRun(ids[0])) return;
-  ShowAssets();
-  ShowRuns();
-  const int rows = runsModel_->rowCount({});
-  if (rows > 0) runs_->selectRow(std::min(row, rows - 1));
-  runs_->setFocus();
+  if (logic_.DeleteRun(ids[0])) rowAfterDeleting_ = row;
 }
 
 }  // namespace kelvatrix

@@ -3,7 +3,7 @@
 // last test), the selected asset's runs on the right over its trend; a run opened in a
 // window of its own, two compared, one changed, moved or deleted; an asset made or
 // changed. A skin over RecordsWindow. Enter opens, Delete deletes (after a question), F5
-// reads the records again, Escape closes.
+// reads the records again, Escape closes. Down in the search goes to the assets.
 
 #include <QWidget>
 #include <functional>
@@ -11,7 +11,10 @@
 #include "app/records_window.h"
 #include "app/run_window.h"
 #include "export/print_jobs.h"
+#include "gui/qt/qt_dialogs.h"
+#include "gui/qt/qt_form_dialog.h"
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
@@ -25,9 +28,11 @@ class QtRecordsWindow : public QWidget {
   Q_OBJECT
 
  public:
-  // The records are read on a thread of their own, their answers coming through `loop`.
-  QtRecordsWindow(std::string connection, MessageLoop& loop, Dialogs& dialogs, FormDialogs& forms, PrintJobs& jobs,
-                  std::string programTitle, NumberFormat numbers, QWidget* parent);
+  // The records are read and changed through `worker`; its answers come through the
+  // program's message loop. The window's questions and forms are its own, over it, unless
+  // others are given (a test answers them).
+  QtRecordsWindow(RecordsWorker& worker, PrintJobs& jobs, std::string programTitle, NumberFormat numbers,
+                  QWidget* parent, Dialogs* dialogs = nullptr, FormDialogs* forms = nullptr);
 
   RecordsWindow& Logic() { return logic_; }
   // Reads the records again, the selection kept; they show when read.
@@ -37,21 +42,28 @@ class QtRecordsWindow : public QWidget {
   QTreeWidget* Assets() const { return assets_; }
   QTableView* Runs() const { return runs_; }
   CanvasView* Trend() const { return trend_; }
+  QLabel* Unreachable() const { return unreachable_; }
   // The runs selected in the table, by id.
   std::vector<std::int64_t> SelectedRuns() const;
   void OpenRun(std::int64_t id);
   void Compare();
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  void Shown(bool assets);
   void ShowAssets();
   void ShowRuns();
   void AssetChosen();
   void ChangeRun();
   void DeleteRun();
 
-  RecordsWindow logic_;
+  QtDialogs ownDialogs_;
+  QtFormDialogs ownForms_;
   Dialogs& dialogs_;
   FormDialogs& forms_;
+  RecordsWindow logic_;
   PrintJobs& jobs_;
   std::string programTitle_;
   NumberFormat numbers_;
@@ -60,6 +72,9 @@ class QtRecordsWindow : public QWidget {
   QTableView* runs_ = nullptr;
   class RunsModel* runsModel_ = nullptr;
   CanvasView* trend_ = nullptr;
+  QLabel* unreachable_ = nullptr;
+  std::optional<std::int64_t> selectAfter_;  // the run to select when the runs are read again
+  std::optional<int> rowAfterDeleting_;
 };
 
 }  // namespace kelvatrix

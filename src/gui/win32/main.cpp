@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/records_reader.h"
+#include "app/records_worker.h"
 #include "gui/win32/win32_program.h"
 #include "platform/wide_text.h"
 

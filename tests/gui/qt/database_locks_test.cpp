@@ -107,7 +107,7 @@ class DatabaseLocksTest : public QObject, protected test::WindowRig {
                      "SELECT COUNT(*) FROM savedata WHERE times IN ('ours', 'other')"))[0][0]
                  .toInt(),
              2);
-    window_.reset();
+    CloseWindow();
     QCOMPARE(source_->Query(QStringLiteral("SELECT COUNT(*) FROM savedata"))[0][0].toInt(), 22);
   }
 

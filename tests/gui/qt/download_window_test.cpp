@@ -107,7 +107,7 @@ class DownloadWindowTest : public QObject, protected test::WindowRig {
              dialogs_.Shown()[0].text.c_str());
     QVERIFY(QString::fromStdString(dialogs_.Shown()[0].text)
                 .contains(QStringLiteral("cannot be opened for reading and writing")));
-    window_.reset();
+    CloseWindow();
     bus_.Unplug(devInst);  // the bus serves the next tests too
   }
 

@@ -114,24 +114,31 @@ class RecordsOnQtTest : public QObject {
     const std::unique_ptr<PrintJobs> jobs = MakePdfJobs(printed.path());
     QtFormDialogs forms;
     QtMessageLoop loop;
-    QtRecordsWindow window("DSN=kelvatrix", loop, dialogs_, forms, *jobs, "Kelvatrix", {}, nullptr);
+    RecordsWorker worker("DSN=kelvatrix", loop);
+    QtRecordsWindow window(worker, *jobs, "Kelvatrix", {}, nullptr, &dialogs_, &forms);
     window.Reload();
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTRY_COMPARE(window.Assets()->topLevelItemCount(), 2);  // read on the window's reader
+    QTRY_COMPARE(window.Assets()->topLevelItemCount(), 2);  // read on the records worker
     QCOMPARE(PaintedPixels(*window.Trend()) > 0, true);  // says to choose an asset
 
-    window.Search()->setText(QStringLiteral("PUMP"));
+    // Typed in the search, the assets narrow and the one shown is selected; Down goes to it.
+    window.Search()->setFocus();
+    QTest::keyClicks(window.Search(), QStringLiteral("PUMP"));
     QCOMPARE(window.Assets()->topLevelItemCount(), 1);
     QTreeWidgetItem* pump = window.Assets()->topLevelItem(0);
     QCOMPARE(pump->text(0), QStringLiteral("M-101"));
     QCOMPARE(pump->text(2), QStringLiteral("3"));
     QCOMPARE(pump->text(3), QStringLiteral("2026-03-01"));
-    window.Assets()->setCurrentItem(pump);
     QTRY_COMPARE(window.Runs()->model()->rowCount(), 3);
+    QCOMPARE(window.Assets()->currentItem(), pump);
+    QTest::keyClick(window.Search(), Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), window.Assets());
+    QCOMPARE(window.Assets()->currentItem(), pump);
     QCOMPARE(window.Runs()->model()->index(0, 0).data().toString(), QStringLiteral("2026-03-01 09:00:00"));  // newest first
-    QCOMPARE(window.Runs()->model()->index(0, 6).data().toString(), QStringLiteral("Pass"));
-    QCOMPARE(window.Runs()->model()->index(0, 6).data(Qt::ForegroundRole).value<QColor>(), QColor(0, 128, 0));
+    const int verdict = static_cast<int>(RecordsWindow::kVerdictColumn);
+    QCOMPARE(window.Runs()->model()->index(0, verdict).data().toString(), QStringLiteral("Pass"));
+    QCOMPARE(window.Runs()->model()->index(0, verdict).data(Qt::ForegroundRole).value<QColor>(), QColor(0, 128, 0));
     const int withTrend = PaintedPixels(*window.Trend());
     QVERIFY2(withTrend > 5000, qPrintable(QString::number(withTrend)));
 
@@ -139,8 +146,8 @@ class RecordsOnQtTest : public QObject {
     window.Runs()->setFocus();
     window.Runs()->selectRow(1);
     QTest::keyClick(window.Runs(), Qt::Key_Return);
+    QTRY_VERIFY(window.findChild<QtRunWindow*>());
     auto* opened = window.findChild<QtRunWindow*>();
-    QVERIFY(opened);
     QCOMPARE(opened->windowTitle(),
              QString::fromStdString("Run " + std::to_string(runs_[1]) + " of M-101, 2024-03-01 09:00:00"));
     QCOMPARE(opened->Logic().ResistanceChart().Points().size(), std::size_t{600});
@@ -151,21 +158,27 @@ class RecordsOnQtTest : public QObject {
     QCOMPARE(dialogs_.Shown().size(), std::size_t{1});
     window.Runs()->selectAll();
     window.Compare();
+    QTRY_VERIFY(window.findChild<CanvasView*>(QStringLiteral("Comparison")));
     auto* compared = window.findChild<CanvasView*>(QStringLiteral("Comparison"));
-    QVERIFY(compared);
     QVERIFY(PaintedPixels(*compared) > 5000);
     compared->close();
 
     // Delete asks first; No keeps the run.
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    window.Runs()->setFocus();
     window.Runs()->selectRow(0);
     dialogs_.QueueAnswer(box::kResultNo);
     QTest::keyClick(window.Runs(), Qt::Key_Delete);
+    QCOMPARE(dialogs_.Shown().back().text.rfind("Delete the run of M-101 taken 2026-03-01 09:00:00", 0), std::size_t{0});
     QCOMPARE(window.Runs()->model()->rowCount(), 3);
     dialogs_.QueueAnswer(box::kResultYes);
     QTest::keyClick(window.Runs(), Qt::Key_Delete);
-    QCOMPARE(window.Runs()->model()->rowCount(), 2);
+    QTRY_COMPARE(window.Runs()->model()->rowCount(), 2);
     QCOMPARE(window.Runs()->model()->index(0, 0).data().toString(), QStringLiteral("2024-03-01 09:00:00"));
-    QCOMPARE(window.Assets()->topLevelItem(0)->text(2), QStringLiteral("2"));
+    QTRY_COMPARE(window.Assets()->topLevelItem(0)->text(2), QStringLiteral("2"));
+    // The run that took its place is selected.
+    QCOMPARE(window.SelectedRuns(), std::vector<std::int64_t>{runs_[1]});
   }
 
  private:

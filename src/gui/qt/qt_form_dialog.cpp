@@ -76,7 +76,14 @@ bool QtFormDialogs::Edit(Form& form) {
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
   layout->addRow(buttons);
-  if (!editors.empty()) editors.front().widget->setFocus();
+  // In the field a refusal was about, else the first.
+  if (!editors.empty()) {
+    QWidget* start = editors.front().widget;
+    for (std::size_t i = 0; i < editors.size(); ++i) {
+      if (form.fields[i].label == form.focus) start = editors[i].widget;
+    }
+    start->setFocus();
+  }
 
   const bool ok = dialog.exec() == QDialog::Accepted;
   if (ok) {

@@ -57,7 +57,14 @@ class FormWindow {
     const bool ownerWasEnabled = owner && IsWindowEnabled(owner);
     if (ownerWasEnabled) EnableWindow(owner, FALSE);
     ShowWindow(window_, SW_SHOWNORMAL);
-    if (!editors_.empty()) SetFocus(editors_.front());
+    // In the field a refusal was about, else the first.
+    if (!editors_.empty()) {
+      HWND start = editors_.front();
+      for (std::size_t i = 0; i < editors_.size() && i < form_.fields.size(); ++i) {
+        if (form_.fields[i].label == form_.focus) start = editors_[i];
+      }
+      SetFocus(start);
+    }
     MSG message{};
     while (!done_) {
       const BOOL got = GetMessageW(&message, nullptr, 0, 0);

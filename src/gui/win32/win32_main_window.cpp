@@ -82,6 +82,8 @@ Win32MainWindow::Win32MainWindow(StartupSettings settings, Dialogs& dialogs, Mes
   Build();
   logic_.SetPrintJobs(MakePrinterJobs(window_, true));
   SetTimer(window_, kTimer1, kTimer1Interval, nullptr);
+  // The strip follows the records: a run kept, changed, renamed or deleted.
+  logic_.Records().changed = [this] { ShowRecordLine(); };
 }
 
 Win32MainWindow::~Win32MainWindow() {
@@ -145,6 +147,7 @@ void Win32MainWindow::Build() {
   recordVerdict_ = control(L"STATIC", "", SS_LEFT | SS_NOPREFIX | SS_CENTERIMAGE, 0);
   SendMessageW(recordVerdict_, WM_SETFONT, reinterpret_cast<WPARAM>(boldFont_), FALSE);
   recordLine_ = control(L"STATIC", "", SS_LEFT | SS_NOPREFIX | SS_CENTERIMAGE | SS_ENDELLIPSIS, 0);
+  nextRun_ = control(L"STATIC", "", SS_LEFT | SS_NOPREFIX | SS_CENTERIMAGE | SS_ENDELLIPSIS, 0);
   runRecord_ = control(L"BUTTON", "Run record...", WS_TABSTOP | BS_PUSHBUTTON, kRunRecord);
   printRecord_ = control(L"BUTTON", "Print Record", WS_TABSTOP | BS_PUSHBUTTON, kPrintRecord);
   records_ = control(L"BUTTON", "Records", WS_TABSTOP | BS_PUSHBUTTON, kRecords);
@@ -190,8 +193,11 @@ void Win32MainWindow::LayOut() {
   SelectObject(dc, old);
   ReleaseDC(recordVerdict_, dc);
   const int verdictWidth = verdict.empty() ? 0 : static_cast<int>(size.cx) + 6;
-  Place(recordVerdict_, stripBevel + 5, 2, verdictWidth, kStripUnderCharts - 4);
-  Place(recordLine_, stripBevel + 5 + verdictWidth, 2, right - stripBevel - 5 - verdictWidth, kStripUnderCharts - 4);
+  // Two lines: the run on screen, its verdict first; what the next download will be.
+  const int line = (kStripUnderCharts - 2) / 2;
+  Place(recordVerdict_, stripBevel + 5, 1, verdictWidth, line);
+  Place(recordLine_, stripBevel + 5 + verdictWidth, 1, right - stripBevel - 5 - verdictWidth, line);
+  Place(nextRun_, stripBevel + 5, 1 + line, right - stripBevel - 5, line);
 }
 
 void Win32MainWindow::ShowRecordLine() {
@@ -201,15 +207,16 @@ void Win32MainWindow::ShowRecordLine() {
   SetWindowTextW(recordVerdict_, Wide(line.verdict).c_str());
   const std::string detail = line.reason.empty() ? line.figures : line.reason + " \u2014 " + line.figures;
   SetWindowTextW(recordLine_, Wide(detail).c_str());
+  SetWindowTextW(nextRun_, Wide(logic_.Records().NextRunText()).c_str());
   LayOut();
   InvalidateRect(strip_, nullptr, TRUE);
 }
 
 void Win32MainWindow::OpenRecordsWindow() {
   if (!recordsWindow_) {
-    recordsWindow_ = std::make_unique<Win32RecordsWindow>(logic_.Keeper().Connection(), loop_, dialogs_, forms_,
-                                                          logic_.PrintJobsInUse(), logic_.Settings().applicationTitle,
-                                                          UserNumberFormat(), window_);
+    recordsWindow_ = std::make_unique<Win32RecordsWindow>(logic_.Records().Worker(), logic_.PrintJobsInUse(),
+                                                          logic_.Settings().applicationTitle, UserNumberFormat(),
+                                                          window_);
   }
   recordsWindow_->Open();
 }
@@ -266,9 +273,9 @@ LRESULT Win32MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CTLCOLORSTATIC:
       // The indicator stands on the command bar's colour; the verdict is in its own.
       SetBkColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_BTNFACE));
-      SetTextColor(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam) == recordVerdict_
-                                                      ? verdictColour_
-                                                      : GetSysColor(COLOR_WINDOWTEXT));
+      SetTextColor(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam) == recordVerdict_ ? verdictColour_
+                                                  : reinterpret_cast<HWND>(lParam) == nextRun_     ? RGB(80, 80, 80)
+                                                                                                   : GetSysColor(COLOR_WINDOWTEXT));
       return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
     case WM_CLOSE:
       // Text typed into a cell is kept as leaving the row would keep it; text the cell

@@ -61,6 +61,7 @@ class Win32MainWindow final : private WindowSkin {
   HWND label1_ = nullptr;
   HWND recordVerdict_ = nullptr;
   HWND recordLine_ = nullptr;
+  HWND nextRun_ = nullptr;
   HWND runRecord_ = nullptr;
   HWND printRecord_ = nullptr;
   HWND records_ = nullptr;

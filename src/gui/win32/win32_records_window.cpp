@@ -4,6 +4,7 @@
 
 #include "gui/win32/handler_errors.h"
 #include "gui/win32/win32_controls.h"
+#include "gui/win32/window_placement.h"
 #include "platform/wide_text.h"
 #include "views/run_comparison.h"
 
@@ -13,7 +14,9 @@ namespace {
 enum Control { kSearch = 401, kAssets, kRuns, kNewAsset, kEditAsset, kRefresh, kOpen, kCompare, kChange, kDelete };
 constexpr int kLeftWidth = 450;
 constexpr int kVerdictOfAsset = 4;
-constexpr int kVerdictOfRun = 6;
+constexpr int kVerdictOfRun = static_cast<int>(RecordsWindow::kVerdictColumn);
+constexpr int kLeastWidth = 760;
+constexpr int kLeastHeight = 520;
 
 COLORREF VerdictColourOf(const std::wstring& verdict) {
   const Rgb colour = VerdictColour(Utf8(verdict));
@@ -38,22 +41,26 @@ HWND AddList(HWND parent, int id, const std::vector<std::pair<std::string, int>>
 
 }  // namespace
 
-Win32RecordsWindow::Win32RecordsWindow(std::string connection, MessageLoop& loop, Dialogs& dialogs, FormDialogs& forms, PrintJobs& jobs,
-                                       std::string programTitle, NumberFormat numbers, HWND owner)
-    : logic_(std::move(connection), dialogs, numbers),
-      dialogs_(dialogs),
-      forms_(forms),
+Win32RecordsWindow::Win32RecordsWindow(RecordsWorker& worker, PrintJobs& jobs, std::string programTitle,
+                                       NumberFormat numbers, HWND owner)
+    : logic_(worker, dialogs_, numbers),
       jobs_(jobs),
       programTitle_(std::move(programTitle)),
       numbers_(std::move(numbers)) {
   const wchar_t* name = RegisterOnce(L"KelvatrixRecords", &Procedure, GetSysColorBrush(COLOR_BTNFACE));
-  window_ = CreateWindowExW(WS_EX_CONTROLPARENT, name, Wide(RecordsWindow::kCaption).c_str(),
+  window_ = CreateWindowExW(WS_EX_CONTROLPARENT, name,
+                            Wide(std::string(RecordsWindow::kCaption) + " \u2014 " + logic_.Source()).c_str(),
                             WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT, 1100, 680, owner,
                             nullptr, GetModuleHandleW(nullptr), this);
   GiveDialogKeys(window_);
+  dialogs_.SetOwner(window_);
+  forms_.SetOwner(window_);
+  PlaceOnScreen(window_, 1100, 680, kLeastWidth, kLeastHeight);
+  unreachable_ = AddControl(window_, L"STATIC", "", SS_LEFT | SS_NOPREFIX, {0, 0, 10, 10}, 0);
   // Made in the tab order: the search, the assets, their buttons, the runs, theirs.
   search_ = AddControl(window_, L"EDIT", "", ES_AUTOHSCROLL | WS_TABSTOP, {0, 0, 10, 10}, kSearch, WS_EX_CLIENTEDGE);
   SendMessageW(search_, EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(L"Search tag or description"));
+  SetWindowSubclass(search_, &SearchKeys, 1, reinterpret_cast<DWORD_PTR>(this));
   assets_ = AddList(window_, kAssets, {{"Tag", 70}, {"Description", 160}, {"Runs", 45}, {"Last test", 80},
                                        {"Verdict", 80}},
                     LVS_SINGLESEL);
@@ -61,7 +68,7 @@ Win32RecordsWindow::Win32RecordsWindow(std::string connection, MessageLoop& loop
                    AddButton(window_, "&Asset...", kEditAsset, {0, 0, 10, 10}),
                    AddButton(window_, "&Refresh", kRefresh, {0, 0, 10, 10})};
   std::vector<std::pair<std::string, int>> runColumns;
-  const int widths[] = {130, 70, 95, 150, 45, 45, 60, 90, 80};
+  const int widths[] = {130, 60, 60, 95, 150, 45, 45, 80, 220, 90, 80};
   for (std::size_t i = 0; i < RecordsWindow::RunColumnTitles().size(); ++i) {
     runColumns.emplace_back(RecordsWindow::RunColumnTitles()[i], widths[i % std::size(widths)]);
   }
@@ -72,10 +79,7 @@ Win32RecordsWindow::Win32RecordsWindow(std::string connection, MessageLoop& loop
                  AddButton(window_, "&Delete...", kDelete, {0, 0, 10, 10})};
   trend_ = std::make_unique<CanvasWindow>(
       window_, [this](Canvas& canvas, const RectF& area) { logic_.DrawTrendOn(canvas, area); });
-  logic_.ReadInBackground(loop, [this](bool assets) {
-    if (assets) ShowAssets();
-    ShowRuns();
-  });
+  logic_.SetShown([this](bool assets) { Shown(assets); });
   LayOut();
 }
 
@@ -100,24 +104,36 @@ void Win32RecordsWindow::LayOut() {
   RECT client;
   GetClientRect(window_, &client);
   const int width = client.right;
-  const int height = client.bottom;
-  Place(search_, 8, 8, kLeftWidth - 8, 24);
-  Place(assets_, 8, 38, kLeftWidth - 8, height - 38 - 42);
+  // The records out of reach are said above everything, while they are.
+  const int said = logic_.Unreachable().empty() ? 0 : 36;
+  ShowWindow(unreachable_, said ? SW_SHOW : SW_HIDE);
+  Place(unreachable_, 8, 4, width - 16, said - 4);
+  const int height = client.bottom - said;
+  const int top = said;
+  Place(search_, 8, top + 8, kLeftWidth - 8, 24);
+  Place(assets_, 8, top + 38, kLeftWidth - 8, height - 38 - 42);
   int x = 8;
-  for (HWND button : assetButtons_) Place(button, x, height - 36, 140, 28), x += 146;
+  for (HWND button : assetButtons_) Place(button, x, top + height - 36, 140, 28), x += 146;
   const int right = kLeftWidth + 8;
   const int rightWidth = width - right - 8;
   const int runsHeight = (height - 16) * 45 / 100;
-  Place(runs_, right, 8, rightWidth, runsHeight);
+  Place(runs_, right, top + 8, rightWidth, runsHeight);
   x = right;
-  for (HWND button : runButtons_) Place(button, x, 8 + runsHeight + 6, 100, 28), x += 106;
+  for (HWND button : runButtons_) Place(button, x, top + 8 + runsHeight + 6, 100, 28), x += 106;
   const int trendTop = 8 + runsHeight + 40;
-  Place(trend_->Handle(), right, trendTop, rightWidth, height - trendTop - 8);
+  Place(trend_->Handle(), right, top + trendTop, rightWidth, height - trendTop - 8);
 }
 
 void Win32RecordsWindow::Reload() {
-  logic_.RefreshLater();
+  logic_.Refresh();
   InvalidateRect(trend_->Handle(), nullptr, FALSE);
+}
+
+void Win32RecordsWindow::Shown(bool assets) {
+  SetText(unreachable_, logic_.Unreachable());
+  LayOut();
+  if (assets) ShowAssets();
+  ShowRuns();
 }
 
 void Win32RecordsWindow::ShowAssets() {
@@ -129,7 +145,8 @@ void Win32RecordsWindow::ShowAssets() {
     if (logic_.Selected() && logic_.Selected()->id == summary.asset.id) selected = static_cast<int>(assetIds_.size());
     assetIds_.push_back(summary.asset.id);
     assetTexts_.push_back({Wide(summary.asset.tag), Wide(summary.asset.description), std::to_wstring(summary.runs),
-                           Wide(summary.lastTakenAt.substr(0, 10)), Wide(summary.lastVerdict)});
+                           Wide(summary.lastTakenAt.substr(0, 10)),
+                           summary.runs > 0 ? Wide(VerdictName(summary.lastVerdict)) : std::wstring()});
   }
   ListView_SetItemCountEx(assets_, static_cast<int>(assetIds_.size()), 0);
   ListView_SetItemState(assets_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
@@ -146,15 +163,22 @@ void Win32RecordsWindow::ShowRuns() {
   runTexts_.clear();
   runIds_.clear();
   // Newest first, as a history is read.
-  const std::vector<TestRun>& runs = logic_.Runs();
-  for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+  for (std::size_t row = 0; row < logic_.RunCount(); ++row) {
     std::vector<std::wstring> texts;
-    for (const std::string& text : logic_.RunColumns(*run)) texts.push_back(Wide(text));
+    for (const std::string& text : logic_.RunColumns(logic_.RunAt(row))) texts.push_back(Wide(text));
     runTexts_.push_back(std::move(texts));
-    runIds_.push_back(run->id);
+    runIds_.push_back(logic_.RunAt(row).id);
   }
   ListView_SetItemState(runs_, -1, 0, LVIS_SELECTED);
   ListView_SetItemCountEx(runs_, static_cast<int>(runIds_.size()), 0);
+  // After a deletion the run that took its place is selected.
+  if (rowAfterDeleting_ && !logic_.Reading()) {
+    if (const std::optional<std::size_t> next = logic_.RowAfterDeleting(static_cast<std::size_t>(*rowAfterDeleting_))) {
+      ListView_SetItemState(runs_, static_cast<int>(*next), LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    }
+    rowAfterDeleting_.reset();
+    SetFocus(runs_);
+  }
   InvalidateRect(runs_, nullptr, TRUE);
   trend_->Redraw();
   showing_ = false;
@@ -170,22 +194,14 @@ std::vector<std::int64_t> Win32RecordsWindow::SelectedRuns() const {
   return ids;
 }
 
-RunWindowPorts Win32RecordsWindow::Ports() {
-  return {logic_, dialogs_, forms_, jobs_, programTitle_, numbers_, [this] {
-            logic_.Refresh();
-            ShowAssets();
-            ShowRuns();
-          }};
-}
-
 void Win32RecordsWindow::OpenSelectedRuns() {
   // Windows closed before are let go now.
   std::erase_if(runWindows_, [](const auto& w) { return !IsWindowVisible(w->Handle()); });
   for (const std::int64_t id : SelectedRuns()) {
-    std::optional<TestRun> run = logic_.OpenRun(id);
-    if (!run) continue;
-    std::optional<Asset> asset = logic_.AssetOf(*run);
-    runWindows_.push_back(std::make_unique<Win32RunWindow>(std::move(*run), std::move(asset), Ports(), window_));
+    logic_.Open(id, [this](TestRun run, std::optional<Asset> asset) {
+      runWindows_.push_back(std::make_unique<Win32RunWindow>(std::move(run), std::move(asset), logic_, jobs_,
+                                                             programTitle_, numbers_, window_));
+    });
   }
 }
 
@@ -199,21 +215,24 @@ void Win32RecordsWindow::Compare() {
   std::erase_if(comparisons_, [](const auto& w) { return !IsWindow(w->Handle()); });
   const std::string caption =
       "Runs compared" + (logic_.Selected() ? " of " + logic_.Selected()->tag : std::string());
-  comparisons_.push_back(std::make_unique<CanvasWindow>(
-      window_,
-      [compared = logic_.Comparison(ids), numbers = numbers_](Canvas& canvas, const RectF& area) {
-        DrawComparison(canvas, {area.left + 8, area.top + 8, area.width - 16, area.height - 16}, compared,
-                       Font{"Arial", 10}, numbers);
-      },
-      &caption));
-  ShowWindow(comparisons_.back()->Handle(), SW_SHOWNORMAL);
-  SetFocus(comparisons_.back()->Handle());
+  logic_.Compare(ids, [this, caption](std::vector<ComparedRun> compared) {
+    comparisons_.push_back(std::make_unique<CanvasWindow>(
+        window_,
+        [compared = std::move(compared), numbers = numbers_](Canvas& canvas, const RectF& area) {
+          DrawComparison(canvas, {area.left + 8, area.top + 8, area.width - 16, area.height - 16}, compared,
+                         Font{"Arial", 10}, numbers);
+        },
+        &caption));
+    PlaceOnScreen(comparisons_.back()->Handle(), 760, 520, 400, 300);
+    ShowWindow(comparisons_.back()->Handle(), SW_SHOWNORMAL);
+    SetFocus(comparisons_.back()->Handle());
+  });
 }
 
 void Win32RecordsWindow::ChangeRun() {
   const std::vector<std::int64_t> ids = SelectedRuns();
   if (ids.size() != 1) return;
-  if (logic_.EditRun(ids[0], forms_)) ShowAssets(), ShowRuns();
+  logic_.EditRun(ids[0], forms_);
 }
 
 void Win32RecordsWindow::DeleteRun() {
@@ -221,30 +240,23 @@ void Win32RecordsWindow::DeleteRun() {
   if (ids.size() != 1) return;
   const int row = ListView_GetNextItem(runs_, -1, LVNI_SELECTED);
   // Answered No, nothing changes, the selection neither; deleted, the next run is selected.
-  if (!logic_.DeleteRun(ids[0])) return;
-  ShowAssets();
-  ShowRuns();
-  const int rows = static_cast<int>(runIds_.size());
-  if (rows > 0) {
-    const int next = std::min(row, rows - 1);
-    ListView_SetItemState(runs_, next, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-  }
-  SetFocus(runs_);
+  if (logic_.DeleteRun(ids[0])) rowAfterDeleting_ = row;
 }
 
 void Win32RecordsWindow::Command(int id, int code) {
   switch (id) {
     case kSearch:
-      if (code == EN_CHANGE) {
-        logic_.SetSearch(TextOf(search_));
-        ShowAssets();
-      }
+      if (code == EN_CHANGE && !showing_) logic_.SetSearch(TextOf(search_));
       break;
     case kNewAsset:
-      if (logic_.NewAsset(forms_)) SetText(search_, ""), ShowAssets(), ShowRuns();
+      if (logic_.NewAsset(forms_)) {
+        showing_ = true;
+        SetText(search_, "");
+        showing_ = false;
+      }
       break;
     case kEditAsset:
-      if (logic_.EditSelectedAsset(forms_)) ShowAssets(), ShowRuns();
+      logic_.EditSelectedAsset(forms_);
       break;
     case kRefresh: Reload(); break;
     case kOpen: OpenSelectedRuns(); break;
@@ -296,7 +308,7 @@ LRESULT Win32RecordsWindow::Notify(const NMHDR& notice) {
       const auto& change = reinterpret_cast<const NMLISTVIEW&>(notice);
       if (showing_ || !onAssets || !(change.uChanged & LVIF_STATE)) return 0;
       if (!(change.uNewState & LVIS_SELECTED) || change.iItem < 0) return 0;
-      logic_.SelectAssetLater(assetIds_[static_cast<std::size_t>(change.iItem)]);
+      logic_.SelectAsset(assetIds_[static_cast<std::size_t>(change.iItem)]);
       return 0;
     }
     case NM_DBLCLK:
@@ -311,6 +323,22 @@ LRESULT Win32RecordsWindow::Notify(const NMHDR& notice) {
     default:
       return 0;
   }
+}
+
+LRESULT CALLBACK Win32RecordsWindow::SearchKeys(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                                DWORD_PTR self) {
+  // Down from the search goes into the assets, on the one selected (else the first).
+  if (message == WM_KEYDOWN && wParam == VK_DOWN) {
+    auto* records = reinterpret_cast<Win32RecordsWindow*>(self);
+    if (!records->assetIds_.empty()) {
+      if (ListView_GetNextItem(records->assets_, -1, LVNI_SELECTED) < 0) {
+        ListView_SetItemState(records->assets_, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+      }
+      SetFocus(records->assets_);
+      return 0;
+    }
+  }
+  return DefSubclassProc(window, message, wParam, lParam);
 }
 
 LRESULT CALLBACK Win32RecordsWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -332,6 +360,9 @@ LRESULT Win32RecordsWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam
       return Notify(*reinterpret_cast<const NMHDR*>(lParam));
     case WM_CLOSE:
       ShowWindow(window_, SW_HIDE);
+      return 0;
+    case WM_GETMINMAXINFO:
+      LimitSmallest(window_, lParam, kLeastWidth, kLeastHeight);
       return 0;
     default:
       return DefWindowProcW(window_, message, wParam, lParam);

@@ -9,21 +9,24 @@
 #include "gui/win32/windows_api.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/records_window.h"
 #include "app/run_window.h"
 #include "gui/win32/canvas_window.h"
+#include "gui/win32/win32_dialogs.h"
+#include "gui/win32/win32_form_dialog.h"
 #include "gui/win32/win32_run_window.h"
 
 namespace kelvatrix {
 
 class Win32RecordsWindow {
  public:
-  // The records are read on a thread of their own, their answers coming through `loop`.
-  Win32RecordsWindow(std::string connection, MessageLoop& loop, Dialogs& dialogs, FormDialogs& forms, PrintJobs& jobs,
-                     std::string programTitle, NumberFormat numbers, HWND owner);
+  // The records are read and changed through `worker`, its answers coming through the
+  // program's message loop. The window's questions and forms are its own, over it.
+  Win32RecordsWindow(RecordsWorker& worker, PrintJobs& jobs, std::string programTitle, NumberFormat numbers, HWND owner);
   ~Win32RecordsWindow();
   Win32RecordsWindow(const Win32RecordsWindow&) = delete;
   Win32RecordsWindow& operator=(const Win32RecordsWindow&) = delete;
@@ -35,11 +38,14 @@ class Win32RecordsWindow {
 
  private:
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK SearchKeys(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                     DWORD_PTR self);
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Notify(const NMHDR& notice);
   void Command(int id, int code);
   void LayOut();
   void Reload();
+  void Shown(bool assets);
   void ShowAssets();
   void ShowRuns();
   std::vector<std::int64_t> SelectedRuns() const;
@@ -47,15 +53,14 @@ class Win32RecordsWindow {
   void Compare();
   void ChangeRun();
   void DeleteRun();
-  RunWindowPorts Ports();
-
+  Win32Dialogs dialogs_;
+  Win32FormDialogs forms_;
   RecordsWindow logic_;
-  Dialogs& dialogs_;
-  FormDialogs& forms_;
   PrintJobs& jobs_;
   std::string programTitle_;
   NumberFormat numbers_;
   HWND window_ = nullptr;
+  HWND unreachable_ = nullptr;
   HWND search_ = nullptr;
   HWND assets_ = nullptr;
   HWND runs_ = nullptr;
@@ -70,6 +75,7 @@ class Win32RecordsWindow {
   std::vector<std::unique_ptr<Win32RunWindow>> runWindows_;
   std::vector<std::unique_ptr<CanvasWindow>> comparisons_;
   bool showing_ = false;  // the lists are being filled: their notices are not the operator's
+  std::optional<int> rowAfterDeleting_;  // the row to select once the runs are read again
 };
 
 }  // namespace kelvatrix

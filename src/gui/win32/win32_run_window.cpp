@@ -4,6 +4,7 @@
 #include "gui/win32/handler_errors.h"
 #include "gui/win32/user_formats.h"
 #include "gui/win32/win32_controls.h"
+#include "gui/win32/window_placement.h"
 #include "platform/wide_text.h"
 
 namespace kelvatrix {
@@ -13,11 +14,14 @@ enum Control { kChange = 301, kPrint, kExport };
 constexpr int kSideWidth = 330;
 constexpr int kLabelWidth = 90;
 constexpr int kLine = 18;
+constexpr int kLeastWidth = 640;
+constexpr int kLeastHeight = 420;
 
 }  // namespace
 
-Win32RunWindow::Win32RunWindow(TestRun run, std::optional<Asset> asset, RunWindowPorts ports, HWND owner)
-    : ports_(std::move(ports)),
+Win32RunWindow::Win32RunWindow(TestRun run, std::optional<Asset> asset, RecordsWindow& records, PrintJobs& jobs,
+                               std::string programTitle, NumberFormat numbers, HWND owner)
+    : ports_{records, dialogs_, forms_, jobs, std::move(programTitle), std::move(numbers)},
       logic_(std::move(run), std::move(asset), ScreenMeasure(), ports_.numbers),
       returnFocus_(GetFocus()) {
   const wchar_t* name = RegisterOnce(L"KelvatrixRunWindow", &Procedure, GetSysColorBrush(COLOR_BTNFACE));
@@ -25,6 +29,9 @@ Win32RunWindow::Win32RunWindow(TestRun run, std::optional<Asset> asset, RunWindo
                             WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT, 960, 600, owner,
                             nullptr, GetModuleHandleW(nullptr), this);
   GiveDialogKeys(window_);
+  dialogs_.SetOwner(window_);
+  forms_.SetOwner(window_);
+  PlaceOnScreen(window_, 960, 600, kLeastWidth, kLeastHeight);
   voltage_ = std::make_unique<ChartWindow>(logic_.VoltageChart(), window_, 0);
   resistance_ = std::make_unique<ChartWindow>(logic_.ResistanceChart(), window_, 0);
   for (const auto& [label, text] : logic_.Details()) {
@@ -36,6 +43,13 @@ Win32RunWindow::Win32RunWindow(TestRun run, std::optional<Asset> asset, RunWindo
               AddButton(window_, "&Export CSV...", kExport, {0, 0, 10, 10}),
               AddButton(window_, "Close", IDCANCEL, {0, 0, 10, 10})};
   LayOut();
+  // Shown anew whenever the records change: renamed, judged again, deleted.
+  logic_.Follow(records.Worker(), [this] {
+    ShowDetails();
+    voltage_->Chart().Refresh();
+    resistance_->Chart().Refresh();
+    InvalidateRect(window_, nullptr, TRUE);
+  });
   ShowWindow(window_, SW_SHOWNORMAL);
   SetFocus(buttons_.front());
 }
@@ -51,6 +65,8 @@ Win32RunWindow::~Win32RunWindow() {
 
 void Win32RunWindow::ShowDetails() {
   SetWindowTextW(window_, Wide(logic_.Caption()).c_str());
+  // A deleted run is shown, but nothing acts on it any more.
+  for (std::size_t i = 0; i < 3 && i < buttons_.size(); ++i) EnableWindow(buttons_[i], !logic_.Deleted());
   const auto details = logic_.Details();
   for (std::size_t i = 0; i < details.size() && i < values_.size(); ++i) SetText(values_[i], details[i].second);
   LayOut();
@@ -103,12 +119,7 @@ LRESULT Win32RunWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case kChange:
-          if (logic_.Change(ports_)) {
-            ShowDetails();
-            voltage_->Chart().Refresh();
-            resistance_->Chart().Refresh();
-            InvalidateRect(window_, nullptr, TRUE);
-          }
+          logic_.Change(ports_);
           return 0;
         case kPrint: logic_.PrintRecord(ports_, UserNowText()); return 0;
         case kExport: logic_.ExportCsv(ports_.dialogs); return 0;
@@ -117,6 +128,9 @@ LRESULT Win32RunWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       }
     case WM_CLOSE:
       Close();
+      return 0;
+    case WM_GETMINMAXINFO:
+      LimitSmallest(window_, lParam, kLeastWidth, kLeastHeight);
       return 0;
     default:
       return DefWindowProcW(window_, message, wParam, lParam);

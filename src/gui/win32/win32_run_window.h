@@ -1,7 +1,9 @@
 #pragma once
 // A kept run in a window of its own on Windows: its two charts (zoom and pan as in the
 // main window) and its record beside them, with Change..., Print Record, Export CSV... and
-// Close; Escape closes it. A skin over RunWindow, as the Qt one is.
+// Close; Escape closes it. A skin over RunWindow, as the Qt one is: it shows the run as the
+// records hold it after each change, or says it was deleted, its commands greyed. Its
+// questions and forms are its own, over it.
 
 #include "gui/win32/windows_api.h"
 
@@ -10,12 +12,15 @@
 
 #include "app/run_window.h"
 #include "gui/win32/chart_window.h"
+#include "gui/win32/win32_dialogs.h"
+#include "gui/win32/win32_form_dialog.h"
 
 namespace kelvatrix {
 
 class Win32RunWindow {
  public:
-  Win32RunWindow(TestRun run, std::optional<Asset> asset, RunWindowPorts ports, HWND owner);
+  Win32RunWindow(TestRun run, std::optional<Asset> asset, RecordsWindow& records, PrintJobs& jobs,
+                 std::string programTitle, NumberFormat numbers, HWND owner);
   ~Win32RunWindow();
   Win32RunWindow(const Win32RunWindow&) = delete;
   Win32RunWindow& operator=(const Win32RunWindow&) = delete;
@@ -29,6 +34,8 @@ class Win32RunWindow {
   void ShowDetails();
   void LayOut();
 
+  Win32Dialogs dialogs_;
+  Win32FormDialogs forms_;
   RunWindowPorts ports_;
   RunWindow logic_;
   HWND window_ = nullptr;

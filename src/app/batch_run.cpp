@@ -207,9 +207,8 @@ int RunBatch(MainWindow::StartupOutcome outcome, MainWindow& window, MessageLoop
               << problem.text << "; nothing was downloaded" << std::endl;
     return 1;
   }
-  // Runs an earlier start left on their way to the records are kept first (each said).
-  AwaitKeeping(window, loop, kKeepingPatience);
-
+  // Runs an earlier start left on their way to the records are being kept meanwhile (each
+  // said once kept): safe in the journal, they keep no download waiting.
   const auto deadline = MessageLoop::Clock::now() + std::chrono::seconds(10);
   while (window.Selection().DeviceChanges() == 0 && MessageLoop::Clock::now() < deadline) {
     loop.WaitForMessages(std::min(deadline, MessageLoop::Clock::now() + std::chrono::milliseconds(50)));

@@ -168,8 +168,9 @@ bool RecordsFlow::RunRecordClick(FormDialogs& forms) {
   const RecordQuestions ask{forms, dialogs_, numbers_};
   const std::optional<RunRecordAnswer> answer = AskRunConditions(ask, assets_, "Run record: " + RunRecordSubject(), current);
   if (!answer) return false;
-  // Moving a kept run is said before it is done.
-  if (keptTag && answer->conditions.assetTag != *keptTag) {
+  // Moving a kept run from its asset is said before it is done (filing one kept without
+  // an asset is not).
+  if (keptTag && !keptTag->empty() && answer->conditions.assetTag != *keptTag) {
     const auto name = [](const std::string& tag) { return tag.empty() ? std::string("no asset") : tag; };
     const std::string question = "Move " + RunNumbers(k.Kept()) + " from " + name(*keptTag) + " to " +
                                  name(answer->conditions.assetTag) + "?";

@@ -294,7 +294,8 @@ bool RecordsWindow::EditRun(std::int64_t runId, FormDialogs& forms) {
                        current);
   if (!answer) return false;
   const std::string& to = answer->conditions.assetTag;
-  if (to != tag) {
+  // Moved from its asset after a question; one kept without an asset is filed at once.
+  if (!tag.empty() && to != tag) {
     const auto name = [](const std::string& t) { return t.empty() ? std::string("no asset") : t; };
     const std::string question =
         "Move the run taken " + run.takenAt + " from " + name(tag) + " to " + name(to) + "?";

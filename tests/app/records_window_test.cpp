@@ -137,9 +137,8 @@ TEST_F(RecordsWindowTest, RunsWithoutAnAssetCanBeReached) {
   ASSERT_EQ(window.RunCount(), 1u);
   test::ScriptedForms forms;
   forms.Fill({{field::kAsset, "F-7"}});
-  dialogs.QueueAnswer(box::kResultYes);  // move it
   ASSERT_TRUE(window.EditRun(window.RunAt(0).id, forms));
-  EXPECT_EQ(dialogs.Shown().back().text, "Move the run taken 2026-05-01 10:00:00 from no asset to F-7?");
+  EXPECT_TRUE(dialogs.Shown().empty()) << "filed, not moved: nothing asked";
   Settled(worker);
   EXPECT_EQ(window.ShownAssets().size(), 2u) << "no runs without an asset left";
 }

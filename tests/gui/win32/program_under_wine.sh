@@ -194,7 +194,7 @@ else
   strip_y=$((bar - 17)) records_x=$((width - 51))
   xdotool windowfocus "$window" 2>/dev/null
   xdotool mousemove --window "$window" $((records_x - 188)) $strip_y click 1 2>/dev/null
-  form=$(find_window '^Run record$' 100)
+  form=$(find_window '^Run record: run 1, ' 100)
   if [ -z "$form" ]; then
     fail "Run record... showed no form"
   else
@@ -208,7 +208,7 @@ else
     xdotool key Return 2>/dev/null
     sleep 1
     # Asked whether to make M-200 (Yes is the default), then its details: OK as they are.
-    question=$(find_window '^Run record$' 50)
+    question=$(find_window '^Run record' 50)
     [ -n "$question" ] && xdotool windowfocus "$question" 2>/dev/null && xdotool key Return 2>/dev/null
     details=$(find_window '^New asset$' 100)
     if [ -z "$details" ]; then
@@ -228,7 +228,7 @@ else
   # in its own window, Escape closes it and then the records window.
   xdotool windowfocus "$window" 2>/dev/null
   xdotool mousemove --window "$window" $records_x $strip_y click 1 2>/dev/null
-  records=$(find_window '^Test records$' 100)
+  records=$(find_window '^Test records' 100)
   if [ -z "$records" ]; then
     fail "Records showed no records window"
   else
@@ -248,7 +248,7 @@ else
     fi
     xdotool windowfocus "$records" 2>/dev/null
     xdotool key Escape 2>/dev/null
-    await_gone '^Test records$' 50 || fail "Escape left the records window"
+    await_gone '^Test records' 50 || fail "Escape left the records window"
   fi
   # Print Record without a printer: the record's page shown.
   xdotool windowfocus "$window" 2>/dev/null

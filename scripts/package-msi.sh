@@ -4,11 +4,12 @@
 # the report layout beside it and the icon, per machine into Program Files\Kelvatrix, with
 # a Start-menu entry; uninstalling removes the data source the program registered
 # (the driver named as the program of that build names it). The path of the installer is printed last.
-#   scripts/package-msi.sh [x86|x64] [VERSION]   (default x86, the 32-bit program; 1.6.0)
+#   scripts/package-msi.sh [x86|x64] [VERSION]   (default x86, the 32-bit program; 1.06, as
+#   the window says it)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 arch=${1:-x86}
-version=${2:-1.6.0}
+version=${2:-1.06}
 case "$arch" in
   x86) build=$root/build-windows32 toolchain=mingw-i686.cmake win64=no programs=ProgramFilesFolder
        driver='Microsoft Access Driver (*.mdb)' ;;
@@ -29,7 +30,7 @@ strip=$( [ "$arch" = x86 ] && echo i686-w64-mingw32-strip || echo x86_64-w64-min
 cp "$root/data/kelvatrix.rpt" "$root/data/kelvatrix.ico" "$root/packaging/kelvatrix.wxs" "$stage/"
 mkdir -p "$root/dist"
 installer=$root/dist/kelvatrix-1.06-$arch.msi
-[ "$version" = 1.6.0 ] || installer=$root/dist/kelvatrix-$version-$arch.msi
+[ "$version" = 1.06 ] || installer=$root/dist/kelvatrix-$version-$arch.msi
 (cd "$stage" && wixl -a "$arch" -D Version="$version" -D Win64="$win64" -D ProgramFiles="$programs" \
   -D AccessDriver="$driver" \
   -o "$installer" kelvatrix.wxs) >&2

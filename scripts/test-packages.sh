@@ -15,7 +15,7 @@ echo "== the Windows installers"
 "$root/scripts/package-msi.sh" x86 | tail -n 1
 msi=$("$root/scripts/package-msi.sh" x64 | tail -n 1)
 # A newer build of the same installer, to upgrade with.
-newer=$("$root/scripts/package-msi.sh" x64 1.6.1 | tail -n 1)
+newer=$("$root/scripts/package-msi.sh" x64 1.07 | tail -n 1)
 prefix=$root/build-windows64/wine-prefix-msi
 rm -rf "$prefix"
 "$root/tests/package/msi_test.sh" "$msi" "$newer" /usr/lib/wine/wine64 /usr/lib/wine/wineserver64 "$prefix" || status=1

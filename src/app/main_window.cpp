@@ -1,28 +1,11 @@
 #include "app/main_window.h"
 
-#include <cctype>
-#include <filesystem>
-
 #include "app/chart_styles.h"
-#include "export/grid_xls_writer.h"
-#include "export/report_renderer.h"
-#include "platform/application_title.h"
 #include "platform/replacing_file.h"
-#include "records/record_page.h"
 #include "platform/system_error_text.h"
 #include "platform/database_error.h"
 
 namespace kelvatrix {
-namespace {
-
-const char* const kNothingToSaveText = "There are no readings to save: download a run first.";
-const char* const kSaveCaption = "Save as...";
-const char* const kSaveErrorCaption = "Save Error";
-const char* const kPrintDataCaption = "Print Data";
-const char* const kRecordsCaption = "Test records";
-
-}  // namespace
-
 MainWindow::MainWindow(StartupSettings settings, const WindowPorts& ports)
     : settings_(std::move(settings)),
       numbers_(ports.numbers),
@@ -45,7 +28,11 @@ MainWindow::MainWindow(StartupSettings settings, const WindowPorts& ports)
       journalledRows_(std::make_unique<JournalledRows>(*tableRows_, records_->Keeping())),
       series1_(std::make_unique<ChartSeries>(chart1_)),
       series2_(std::make_unique<ChartSeries>(chart2_)),
-      download_(selection_, exchange_, *journalledRows_, *series1_, *series2_) {
+      download_(selection_, exchange_, *journalledRows_, *series1_, *series2_),
+      output_(std::make_unique<WindowOutput>(OutputPorts{dialogs_, skin_, exportFeedback_, messages_, *table1_, *grid1_,
+                                                          table1Rows_, chart1_, chart2_, reportProject1_, *records_,
+                                                          settings_.applicationTitle, numbers_,
+                                                          [this] { return download_.Running(); }})) {
   // As the window's description assigns them: while loading, no scan is made.
   hidCtl_->SetLoading(true);
   hidCtl_->SetOnEnumerate(HidEnumerateEvent::Bind<&MainWindow::HidCtlEnumerate>(this));
@@ -63,11 +50,6 @@ void MainWindow::Tell(const std::string& text, const char* caption, int flags) {
   messages_.MsgText = text;
   messages_.MsgCaption = caption;
   dialogs_.MessageBox(messages_.MsgText, messages_.MsgCaption, flags);
-}
-
-PrintJobs& MainWindow::Jobs() {
-  if (!printJobs_) throw PrintError("There is no printer to print on");
-  return *printJobs_;
 }
 
 void MainWindow::FormClose() {
@@ -211,214 +193,6 @@ DownloadResult MainWindow::RoundButton1Click() {
   lastDownload_ = end;
   if (const std::optional<std::string> report = DownloadReport(end)) Tell(*report, kDownloadCaption, box::kError);
   records_->Keeping().DownloadEnded(WhyEndedEarly(end));
-  return result;
-}
-
-SaveResult MainWindow::savebClick() {
-  using Outcome = SaveResult::Outcome;
-  SaveResult result;
-  if (download_.Running()) {
-    Tell("A download is writing the table: save the readings when it has ended.", kSaveCaption, box::kInformation);
-    skin_.RedrawButton(CommandButton::Save);
-    result.outcome = Outcome::Failed;
-    result.error = "a download is writing the table";
-    return result;
-  }
-  // The worksheet holds what the table holds, other programs' changes included.
-  if (!TableAsStored(kSaveErrorCaption)) {
-    skin_.RedrawButton(CommandButton::Save);
-    result.outcome = Outcome::Failed;
-    result.error = "the table could not be read";
-    return result;
-  }
-  // With no readings there is nothing to choose a file for; a file of that name stays.
-  if (!table1_->Active() || table1_->IsEmpty()) {
-    Tell(kNothingToSaveText, kSaveCaption, box::kInformation);
-    skin_.RedrawButton(CommandButton::Save);
-    result.outcome = Outcome::NothingToSave;
-    return result;
-  }
-  const Dialogs::SaveFileRequest request{{{"*.XLS", "*.XLS"}, {"*.xls", "*.xls"}}, "XLS", ""};
-  const std::optional<std::string> path = dialogs_.SaveFileName(request);
-  if (!path) {
-    skin_.RedrawButton(CommandButton::Save);
-    return result;
-  }
-  result.path = *path;
-  // A read-only file is one its owner wants kept: refused before any question.
-  if (ReplacingFile::IsReadOnly(*path)) {
-    result.outcome = Outcome::Failed;
-    result.error = "'" + *path + "' is read-only";
-    Tell(*path + " is read-only: it was kept as it is.\rChoose another name, or make the file writable first.",
-         kSaveErrorCaption, box::kError);
-    skin_.RedrawButton(CommandButton::Save);
-    return result;
-  }
-  bool replace = false;
-  if (ReplacingFile::Exists(*path)) {
-    messages_.MsgText = *path + "  already exists!\rDo you want to replace it?";
-    messages_.MsgCaption = "Query  Information";
-    if (dialogs_.MessageBox(messages_.MsgText, messages_.MsgCaption, box::kQuestion) != box::kResultYes) {
-      skin_.RedrawButton(CommandButton::Save);
-      result.outcome = Outcome::Kept;
-      return result;
-    }
-    // Replaced when the new sheet is complete, not deleted now: a failed write keeps it.
-    replace = true;
-    skin_.RedrawButton(CommandButton::Save);
-  }
-
-  GridXlsWriter writer(dialogs_, exportFeedback_);
-  writer.SetDataGrid(grid1_.get());
-  writer.SetShowProgress(false);
-  writer.SetFileName(*path);
-  writer.SetReplaceConfirmed(replace);
-  const XlsExportResult exported = writer.ExportFile();
-  result.records = exported.records;
-  switch (exported.outcome) {
-    case XlsExportResult::Outcome::Written:
-      result.outcome = Outcome::Saved;
-      break;
-    case XlsExportResult::Outcome::Declined:
-      result.outcome = Outcome::Kept;
-      break;
-    case XlsExportResult::Outcome::NothingToWrite:
-      result.outcome = Outcome::NothingToSave;
-      break;
-    case XlsExportResult::Outcome::TooManyRows:
-    case XlsExportResult::Outcome::Failed:
-      result.outcome = Outcome::Failed;
-      result.error = exported.error;
-      Tell("The readings were not saved: " + exported.error + "." +
-               (replace ? "\rThe file that was there is kept as it was." : ""),
-           kSaveErrorCaption, box::kError);
-      break;
-  }
-  skin_.RedrawButton(CommandButton::Save);
-  return result;
-}
-
-std::string MainWindow::ProgramFolder() const {
-  if (!programFolder_.empty()) return programFolder_ + "/";
-  const std::string executable = ExecutablePath();
-  const auto separator = executable.find_last_of("/\\");
-  return separator == std::string::npos ? std::string() : executable.substr(0, separator + 1);
-}
-
-std::string MainWindow::ReportProjectFile() const {
-  const std::string beside = ProgramFolder() + ReportProject::kFileName;
-  if (!programFolder_.empty()) return beside;
-  // An installed program keeps its data apart from its executable: <prefix>/share/kelvatrix
-  // (the Debian package). Beside the executable comes first (a build, Windows); a file in
-  // neither place is named as beside it.
-  const std::filesystem::path shared =
-      std::filesystem::path(ProgramFolder() + "../share/kelvatrix/" + ReportProject::kFileName).lexically_normal();
-  std::error_code error;
-  if (!std::filesystem::exists(beside, error) && std::filesystem::exists(shared, error)) return shared.string();
-  return beside;
-}
-
-bool MainWindow::TableAsStored(const char* caption) {
-  if (!table1_->Active()) return true;
-  // An edit left open is finished as leaving the grid would; one that cannot be posted
-  // has been reported, and stays open.
-  grid1_->FinishChange();
-  if (grid1_->Changing()) return false;
-  try {
-    table1_->Reread();
-    return true;
-  } catch (const DatabaseError& error) {
-    Tell(std::string("The table could not be read: ") + error.what() + ".", caption, box::kError);
-    return false;
-  }
-}
-
-PrintResult MainWindow::printdatabClick() {
-  PrintResult result;
-  if (download_.Running()) {
-    result.refused = "a download is writing the table";
-    Tell("A download is writing the table: print the readings when it has ended.", kPrintDataCaption,
-         box::kInformation);
-    skin_.RedrawButton(CommandButton::PrintData);
-    return result;
-  }
-  if (!TableAsStored(kPrintDataCaption)) {
-    result.refused = "the table could not be read";
-    skin_.RedrawButton(CommandButton::PrintData);
-    return result;
-  }
-  messages_.MsgText = "Have No Data in Database,Can not to Print!";
-  messages_.MsgCaption = "Print Error";
-  reportProject1_.SetProjectFile(ReportProjectFile());
-  reportProject1_.Open();
-  // Closed also when the run fails, so the next Print Data reads the file again: a
-  // corrected project takes effect without a restart.
-  struct CloseProject {
-    ReportProject& project;
-    ~CloseProject() { project.Close(); }
-  } closeProject{reportProject1_};
-  if (table1_->IsEmpty()) {
-    dialogs_.MessageBox(messages_.MsgText, messages_.MsgCaption, box::kError);
-    result.nothingToPrint = true;
-  } else {
-    const ReportDefinition& report = reportProject1_.Definition();
-    DataSet& rows = *reportConnection1_.GetDataSet();
-    // A report that cannot run is refused before any print dialog opens.
-    CheckReportFields(report, rows);
-    // The preview's own dialogs (a file dialog among them) may read the files of
-    // the database's folder, which would drop the locks the open database holds: it is let
-    // go meanwhile (the report reads the rows as they are cached) and taken again after.
-    table1_->Release();
-    const std::string printedAt = skin_.NowText();
-    const PrintedJob job = Jobs().PrintReport(report.title, ReportPageSetup(report), [&](PageCanvas& pages) {
-      return RenderReport(pages, report, rows, printedAt, numbers_);
-    });
-    result.jobs.emplace_back(report.title, job);
-  }
-  skin_.RedrawButton(CommandButton::PrintData);
-  return result;
-}
-
-PrintResult MainWindow::RoundButton3Click() {
-  PrintResult result;
-  const std::pair<const char*, const LineChart*> charts[] = {{"Chart1", &chart1_}, {"Chart2", &chart2_}};
-  for (const auto& [title, chart] : charts) {
-    const LineChart& drawn = *chart;
-    const PrintedJob job = Jobs().PrintPage(title, true, [&drawn](PageCanvas& page) {
-      // The chart fills its margins (5, 4, 4 and 5 percent of the page), whatever its
-      // proportions on the screen.
-      const SizeF sheet = page.PageSize();
-      const RectF target{sheet.width * 0.05, sheet.height * 0.04, sheet.width * 0.91, sheet.height * 0.91};
-      drawn.PrintInto(page.Drawing(), target, page.Resolution());
-      return 1;
-    });
-    result.jobs.emplace_back(title, job);
-  }
-  skin_.RedrawButton(CommandButton::PrintGraph);
-  return result;
-}
-
-PrintResult MainWindow::PrintRecordClick() {
-  PrintResult result;
-  const RunKeeping& keeping = records_->Keeping();
-  if (keeping.State() != RunKeeping::OnScreen::Kept || keeping.Kept().empty()) {
-    result.refused = keeping.State() == RunKeeping::OnScreen::Deleted
-                         ? "the run was deleted from the test records"
-                         : "no download has been kept in the test records yet";
-    Tell(keeping.State() == RunKeeping::OnScreen::Deleted
-             ? records_->Line().text + ": there is no record to print."
-             : "There is no record to print: a download is kept in the test records when it ends.",
-         kRecordsCaption, box::kInformation);
-    return result;
-  }
-  // The run as the records hold it now: renamed, judged again or moved since its download.
-  const TestRun& run = keeping.Kept().back();
-  const std::string title = RecordJobTitle(run, keeping.KeptAsset());
-  const std::string printedAt = skin_.NowText();
-  const PrintedJob job = Jobs().PrintReport(title, RecordPageSetup(), [&](PageCanvas& pages) {
-    return RenderRecordPage(pages, run, keeping.KeptAsset(), printedAt, settings_.applicationTitle, numbers_);
-  });
-  result.jobs.emplace_back(title, job);
   return result;
 }
 

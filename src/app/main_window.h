@@ -18,6 +18,7 @@
 #include "app/download_targets.h"
 #include "app/record_forms.h"
 #include "app/records_flow.h"
+#include "app/window_output.h"
 #include "app/window_skin.h"
 #include "export/export_feedback.h"
 #include "export/print_jobs.h"
@@ -37,22 +38,6 @@
 #include "views/line_chart.h"
 
 namespace kelvatrix {
-
-// What Save as... did, for --batch.
-struct SaveResult {
-  enum class Outcome { Saved, Cancelled, Kept, NothingToSave, Failed };
-  Outcome outcome = Outcome::Cancelled;
-  std::string path;
-  int records = 0;
-  std::string error;
-};
-
-// What a print command did, for --batch: one entry a job.
-struct PrintResult {
-  bool nothingToPrint = false;
-  std::string refused;  // why nothing was printed: a download runs, the table could not be read
-  std::vector<std::pair<std::string, PrintedJob>> jobs;  // title, job
-};
 
 struct StartupSettings {
   StartupSettings() = default;
@@ -123,15 +108,11 @@ class MainWindow {
   // What keeps the selected meter from being used (found, but not to be opened for reading
   // and writing), or nothing.
   std::optional<std::string> MeterAccessProblem() const;
-  // Save as...: the save dialog, the question before replacing a file, the worksheet.
-  SaveResult savebClick();
-  // Print Data: the report project over the table. Raises what the report engine raises
-  // (a missing or malformed project file, a printer that cannot be used).
-  PrintResult printdatabClick();
-  // Print Graph: each chart on a landscape page of its own, on the current printer.
-  PrintResult RoundButton3Click();
-  // Print Record: the one-page record of the run on screen, as the records hold it now.
-  PrintResult PrintRecordClick();
+  // Save as..., Print Data, Print Graph and Print Record (WindowOutput).
+  SaveResult savebClick() { return output_->SaveAs(); }
+  PrintResult printdatabClick() { return output_->PrintData(); }
+  PrintResult RoundButton3Click() { return output_->PrintGraph(); }
+  PrintResult PrintRecordClick() { return output_->PrintRecord(); }
   // Run record...: the asset and conditions of the run on screen, or of the next download,
   // asked through the forms (RecordsFlow::RunRecordClick).
   bool RunRecordClick(FormDialogs& forms) { return records_->RunRecordClick(forms); }
@@ -140,12 +121,12 @@ class MainWindow {
   void FormClose();
 
   // Where print jobs go; the front end sets the current printer with its dialogs.
-  void SetPrintJobs(std::unique_ptr<PrintJobs> jobs) { printJobs_ = std::move(jobs); }
+  void SetPrintJobs(std::unique_ptr<PrintJobs> jobs) { output_->SetPrintJobs(std::move(jobs)); }
   // Where the window's print jobs go, for the windows it opens; raises without any.
-  PrintJobs& PrintJobsInUse() { return Jobs(); }
+  PrintJobs& PrintJobsInUse() { return output_->Jobs(); }
   ReportProject& ReportProject1() { return reportProject1_; }
   // Where Print Data looks for the report-project file instead of the executable's folder.
-  void SetProgramFolder(std::string folder) { programFolder_ = std::move(folder); }
+  void SetProgramFolder(std::string folder) { output_->SetProgramFolder(std::move(folder)); }
   bool HidCtlEnumerate(HidDevice& device, std::int32_t index);
   void HidCtlDeviceChange(HidDeviceController& sender);
 
@@ -161,18 +142,10 @@ class MainWindow {
   double ResAxisMax() const { return download_.ResAxisMax; }
 
  private:
-  // The folder of the report-project file, with its separator.
-  std::string ProgramFolder() const;
-  // The report-project file Print Data reads.
-  std::string ReportProjectFile() const;
   // What the operator is told of a database that cannot be opened: the file, the reason.
   std::string DatabaseProblem(const std::string& driverText) const;
   void Tell(const std::string& text, const char* caption, int flags);
-  // Finishes the grid's open change and reads what other programs wrote; false, with the
-  // operator told why, when the table cannot be had as it is stored.
-  bool TableAsStored(const char* caption);
   void FollowOtherWriters();
-  PrintJobs& Jobs();
   // False when savedata holds a run kept nowhere else and the operator would not let it go.
   bool MayEmptyTable(const char* caption);
 
@@ -192,9 +165,7 @@ class MainWindow {
   std::unique_ptr<GridModel> grid1_;
   MeasurementDataSet table1Rows_;  // the table as the report reads it
   ReportProject reportProject1_;
-  std::string programFolder_;
   ReportDataConnection reportConnection1_;
-  std::unique_ptr<PrintJobs> printJobs_;
   // Declared before the controller and the devices: a device's reader may still hand a
   // report to ReplyData while the devices are given back at exit.
   FormMessages messages_;
@@ -208,6 +179,7 @@ class MainWindow {
   std::unique_ptr<ChartSeries> series2_;
   Download download_;
   DownloadEnd lastDownload_;
+  std::unique_ptr<WindowOutput> output_;
 };
 
 }  // namespace kelvatrix

@@ -15,8 +15,12 @@ constexpr DWORD kDirectoryBuffer = 254;  // terminator included
 // 64-bit Access Database Engine's driver (a 64-bit process cannot load odbcjt32.dll).
 #ifdef _WIN64
 constexpr const char* kAccessDriver = "Microsoft Access Driver (*.mdb, *.accdb)";
+constexpr const char* kWhereTheDriverComesFrom =
+    "64-bit Windows has it with Microsoft's Access Database Engine (64-bit); the 32-bit Kelvatrix needs none, it uses "
+    "the Access driver every Windows has";
 #else
 constexpr const char* kAccessDriver = "Microsoft Access Driver (*.mdb)";
+constexpr const char* kWhereTheDriverComesFrom = "it comes with Windows (see ODBC Data Sources (32-bit))";
 #endif
 
 class RegistryKey {
@@ -141,6 +145,12 @@ bool WriteEntries(HKEY root, const DataSourceSettings& settings) {
 std::string CreateMissingDatabase(const DataSourceSettings& settings) {
   const std::wstring file = Wide(DatabaseFilePath(settings));
   if (GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES) return {};
+  HKEY driver = nullptr;
+  const std::wstring entry = L"Software\\ODBC\\ODBCINST.INI\\" + Wide(kAccessDriver);
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, entry.c_str(), 0, KEY_READ, &driver) != ERROR_SUCCESS) {
+    return "the " + std::string(kAccessDriver) + " is not installed: " + kWhereTheDriverComesFrom;
+  }
+  RegCloseKey(driver);
   // Attributes: each ended by a NUL, the list by a second one.
   std::wstring attributes = L"CREATE_DB=\"" + file + L"\" General";
   attributes.push_back(L'\0');

@@ -30,8 +30,24 @@ product_count() {  # installed products named Kelvatrix
     tr -d '\r' | grep -c 'DisplayName    REG_SZ    Kelvatrix$' || true
 }
 
+echo "-- refused without the 64-bit Access driver, saying which"
+access='HKLM\Software\ODBC\ODBCINST.INI\Microsoft Access Driver (*.mdb, *.accdb)'
+"$wine" reg delete "$access" /f > /dev/null 2>&1 || true
+if "$wine" msiexec /i "$(winpath "$msi")" /qn /l*v "$(winpath "$work/refused.log")" > /dev/null 2>&1; then
+  fail "installed without the 64-bit Access driver"
+fi
+tr -d '\000' < "$work/refused.log" 2>/dev/null | grep -q "Access Database Engine (64-bit)" ||
+  fail "the refusal did not name the driver: $(tr -d '\000' < "$work/refused.log" 2>/dev/null | grep -i 'access' | head -3)"
+[ "$(product_count)" = 0 ] || fail "refused, yet registered as installed"
+# Wine has no Access driver: its entry is made for the installer to find (the program
+# itself reaches the host's SQLite driver through Wine's odbc32).
+"$wine" reg add "$access" /v Driver /d 'C:\windows\system32\aceodbc.dll' /f > /dev/null 2>&1
+
 echo "-- install"
 "$wine" msiexec /i "$(winpath "$msi")" /qn > "$work/install.txt" 2>&1 || fail "msiexec /i: $(cat "$work/install.txt")"
+version=$("$wine" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s 2>/dev/null | tr -d '\r' |
+  grep -o 'DisplayVersion    REG_SZ    .*' | head -1)
+[ "${version##* }" = 1.06 ] || fail "Apps shows the version as '${version##* }', the window as V1.06"
 for file in kelvatrix.exe kelvatrix.rpt kelvatrix.ico; do
   [ -f "$programs/$file" ] || fail "not installed: Program Files\\Kelvatrix\\$file"
 done

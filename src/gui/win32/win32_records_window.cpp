@@ -314,6 +314,13 @@ LRESULT Win32RecordsWindow::Notify(const NMHDR& notice) {
     case NM_DBLCLK:
       if (onRuns) OpenSelectedRuns();
       return 0;
+    case NM_SETFOCUS:
+      // Come to by Tab with nothing selected: the first asset is, so that Down goes to the
+      // second and not past the first.
+      if (onAssets && !assetIds_.empty() && ListView_GetNextItem(assets_, -1, LVNI_SELECTED) < 0) {
+        ListView_SetItemState(assets_, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+      }
+      return 0;
     case LVN_KEYDOWN: {
       const WORD key = reinterpret_cast<const NMLVKEYDOWN&>(notice).wVKey;
       if (key == VK_F5) Reload();

@@ -38,6 +38,9 @@ class DatabaseLocksTest : public QObject, protected test::WindowRig {
     QDir::setCurrent(source_->Dir());  // where the dialogs start: the database's folder
     StartWithMeter("Kelvatrix-locks-test", test::RisingMeterRun(20));
     window_->Logic().RoundButton1Click();
+    // The run kept in the program's own database: the records worker's connection to its
+    // file comes and goes with its jobs, so the locks are counted once it is done.
+    QTRY_VERIFY_WITH_TIMEOUT(window_->Logic().Records().Worker().Pending() == 0, 20000);
     QVERIFY(HeldLocks() > 0);
   }
   void cleanup() {

@@ -107,25 +107,33 @@ std::string RecordsFlow::RunRecordSubject() const {
   return RunNumbers(k.Kept()) + (k.KeptAsset() ? " of " + k.KeptAsset()->tag : std::string()) + ", " + run.takenAt;
 }
 
+std::string RecordLine::Detail() const {
+  std::string detail = subject;
+  if (!subject.empty() && !(reason.empty() && figures.empty())) detail += ": ";
+  detail += reason;
+  if (!reason.empty() && !figures.empty()) detail += " \u2014 ";
+  return detail + figures;
+}
+
 RecordLine RecordsFlow::Line() const {
   const RunKeeping& k = *keeping_;
   switch (k.State()) {
     case RunKeeping::OnScreen::Nothing:
-      return {RecordLine::Kind::Nothing, {}, {}, {}, {}};
+      return {RecordLine::Kind::Nothing, {}, {}, {}, {}, {}};
     case RunKeeping::OnScreen::Downloading:
       return {RecordLine::Kind::Busy, "Downloading: to be kept as " + ConditionsText(k.Entry().conditions, numbers_),
-              "Downloading", "", "to be kept as " + ConditionsText(k.Entry().conditions, numbers_)};
+              "Downloading", "", "", "to be kept as " + ConditionsText(k.Entry().conditions, numbers_)};
     case RunKeeping::OnScreen::Keeping: {
       const std::string what = "keeping the run of " + k.Entry().taken.text + " as " +
                                ConditionsText(k.Entry().conditions, numbers_) + "...";
-      return {RecordLine::Kind::Busy, Capitalised(what), "Keeping", "", what};
+      return {RecordLine::Kind::Busy, Capitalised(what), "Keeping", "", "", what};
     }
     case RunKeeping::OnScreen::Waiting:
-      return {RecordLine::Kind::NotKept, "Not kept in the test records: " + k.Problem(), "Not kept", k.Problem(),
+      return {RecordLine::Kind::NotKept, "Not kept in the test records: " + k.Problem(), "Not kept", "", k.Problem(),
               "the run waits beside the database and is kept as soon as the records can take it"};
     case RunKeeping::OnScreen::Deleted: {
       const std::string what = RunNumbers(k.Kept()) + " was deleted from the test records";
-      return {RecordLine::Kind::NotKept, Capitalised(what), "Deleted", what, ""};
+      return {RecordLine::Kind::NotKept, Capitalised(what), "Deleted", "", what, ""};
     }
     case RunKeeping::OnScreen::Kept:
       break;
@@ -138,7 +146,8 @@ RecordLine RecordsFlow::Line() const {
   const std::string whole = Capitalised(DescribeRunFigures(run, k.KeptAsset(), numbers_)) + "; " + run.verdictText;
   std::string reason = BriefVerdictReason(run, numbers_);
   if (!run.endedEarly.empty()) reason = "ended early: " + run.endedEarly + (reason.empty() ? "" : "; " + reason);
-  return {kind, whole, VerdictName(run.verdict), reason, DescribeRunBriefly(run, k.KeptAsset(), numbers_)};
+  return {kind, whole, VerdictName(run.verdict), RunSubject(run, k.KeptAsset()), reason,
+          DescribeRunBriefly(run, numbers_)};
 }
 
 bool RecordsFlow::RunRecordClick(FormDialogs& forms) {

@@ -28,11 +28,16 @@ struct RecordLine {
   enum class Kind { Nothing, Pass, Fail, NotAssessed, NotKept, Busy };
   Kind kind = Kind::Nothing;
   std::string text;  // the whole line
-  // The same in parts, for a window that puts the verdict first: "Fail", the failed
-  // limits or why it was not assessed or kept, and the run's figures.
+  // The same in parts, for a window that puts the verdict first: "Fail", which run and
+  // where it is filed, the failed limits or why it was not assessed or kept, and the
+  // run's figures.
   std::string verdict;
+  std::string subject;
   std::string reason;
   std::string figures;
+
+  // What follows the verdict: "run 12 of M-101: PI 1.80 is below 2.00 — R(60 s) ...".
+  std::string Detail() const;
 };
 
 class RecordsFlow {

@@ -106,8 +106,8 @@ void RecordsWindow::Read(bool withAssets) {
         reading_ = 0;
         assetsAsked_ = false;
         // What was shown stays: the records are not gone, only out of reach.
-        unreachable_ = "The test records at " + Source() + " cannot be read now: " + error +
-                       ". What is shown is as it was last read; Refresh (F5) tries again.";
+        unreachable_ = "The test records at " + Source() + " cannot be read now: " + EndOfSentence(error) +
+                       " What is shown is as it was last read; Refresh (F5) tries again.";
         Show(true);
       },
       "records window");
@@ -254,7 +254,7 @@ std::vector<std::string> RecordsWindow::RunColumns(const TestRun& run) const {
 }
 
 void RecordsWindow::Failed(const std::string& what, const std::string& error) {
-  dialogs_.MessageBox(what + ": " + error + ".", kCaption, box::kError);
+  dialogs_.MessageBox(what + ": " + EndOfSentence(error), kCaption, box::kError);
 }
 
 void RecordsWindow::Change(const std::string& what, RecordsWorker::Work work) {

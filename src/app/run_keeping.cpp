@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/database_error.h"
+#include "platform/dialogs.h"
 #include "platform/random_identity.h"
 #include "records/run_record.h"
 
@@ -229,6 +230,7 @@ void RunKeeping::Ask(JournalEntry entry) {
 
 void RunKeeping::Answered(const JournalEntry& entry, Keep kept) {
   inFlight_.erase(entry.file);
+  toldWaiting_.erase(entry.file);
   journal_.Remove(entry);
   std::erase_if(waiting_, [&](const JournalEntry& each) { return each.file == entry.file; });
   if (OnScreenIs(entry)) {
@@ -253,9 +255,10 @@ void RunKeeping::Failed(const JournalEntry& entry, const std::string& error) {
   state_ = OnScreen::Waiting;
   problem_ = error;
   Show();
-  if (tell) {
-    tell("The run was not kept in the test records: " + error +
-             ".\rIt waits, safe beside the database, and is kept as soon as the records can take it.",
+  // Said once a run: the retries that fail after it change the strip alone.
+  if (tell && toldWaiting_.insert(entry.file).second) {
+    tell("The run was not kept in the test records: " + EndOfSentence(error) +
+             "\rIt waits, safe beside the database, and is kept as soon as the records can take it.",
          true);
   }
 }
@@ -327,7 +330,7 @@ bool RunKeeping::Apply(const RunConditions& conditions, const std::optional<Asse
         };
       },
       [this](const std::string& error) {
-        if (state_ == OnScreen::Kept && tell) tell("The kept run could not be changed: " + error + ".", true);
+        if (state_ == OnScreen::Kept && tell) tell("The kept run could not be changed: " + EndOfSentence(error), true);
       });
   return true;
 }

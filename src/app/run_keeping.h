@@ -123,6 +123,7 @@ class RunKeeping {
   std::string problem_;
   std::vector<JournalEntry> waiting_;  // entries not yet kept, the one on screen among them
   std::set<std::string> inFlight_;     // their files, while the worker keeps them
+  std::set<std::string> toldWaiting_;  // their files, once the operator heard they wait
   std::chrono::steady_clock::time_point lastTry_{};
   bool screenOnDisk_ = true;  // the run on screen's entry is written as it now is
 };

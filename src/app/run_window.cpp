@@ -119,7 +119,7 @@ void RunWindow::PrintRecord(const RunWindowPorts& ports, const std::string& prin
   try {
     Print(ports.jobs, printedAt, ports.programTitle);
   } catch (const std::exception& error) {
-    ports.dialogs.MessageBox(std::string("The record could not be printed: ") + error.what() + ".", "Print Record",
+    ports.dialogs.MessageBox("The record could not be printed: " + EndOfSentence(error.what()), "Print Record",
                              box::kError);
   }
 }

@@ -108,7 +108,7 @@ SaveResult WindowOutput::SaveAs() {
     case XlsExportResult::Outcome::Failed:
       result.outcome = Outcome::Failed;
       result.error = exported.error;
-      Tell("The readings were not saved: " + exported.error + "." +
+      Tell("The readings were not saved: " + EndOfSentence(exported.error) +
                (replace ? "\rThe file that was there is kept as it was." : ""),
            kSaveErrorCaption, box::kError);
       break;
@@ -147,7 +147,7 @@ bool WindowOutput::TableAsStored(const char* caption) {
     w_.table.Reread();
     return true;
   } catch (const DatabaseError& error) {
-    Tell(std::string("The table could not be read: ") + error.what() + ".", caption, box::kError);
+    Tell("The table could not be read: " + EndOfSentence(error.what()), caption, box::kError);
     return false;
   }
 }

@@ -8,6 +8,12 @@ std::string StandardErrorText(std::string_view message) {
   return text;
 }
 
+std::string EndOfSentence(std::string_view text) {
+  std::string sentence(text);
+  if (sentence.empty() || (sentence.back() != '.' && sentence.back() != '?' && sentence.back() != '!')) sentence += '.';
+  return sentence;
+}
+
 void ShowStandardError(Dialogs& dialogs, const std::string& applicationTitle,
                        std::string_view message) {
   dialogs.MessageBox(StandardErrorText(message), applicationTitle, box::kError);

@@ -57,6 +57,10 @@ class Dialogs {
 // character sorts after the full stop ("Disk full" -> "Disk full.", "Done!" stays).
 std::string StandardErrorText(std::string_view message);
 
+// `text` as the end of a sentence of the program's own: a full stop after it, unless it
+// ends with its own (a driver's "...accepting connections on that socket?").
+std::string EndOfSentence(std::string_view text);
+
 // Shows an error that ended a command the way the application reports every error it
 // does not handle itself: the text with the full-stop rule, the application title as
 // caption, an error icon and an OK button.

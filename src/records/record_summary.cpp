@@ -6,10 +6,10 @@
 #include "records/insulation_assessment.h"
 
 namespace kelvatrix {
-namespace {
 
-
-}  // namespace
+std::string RunSubject(const TestRun& run, const std::optional<Asset>& asset) {
+  return "run " + std::to_string(run.id) + (asset ? " of " + asset->tag : std::string(" without an asset"));
+}
 
 std::string RatioText(const std::optional<double>& ratio, const NumberFormat& numbers) {
   return ratio ? FormatGrouped(*ratio, 2, numbers) : std::string("not available");
@@ -51,8 +51,7 @@ std::string CelsiusText(const std::optional<double>& celsius, const NumberFormat
 }
 
 std::string DescribeRunFigures(const TestRun& run, const std::optional<Asset>& asset, const NumberFormat& numbers) {
-  std::string text = "run " + std::to_string(run.id) + (asset ? " of " + asset->tag : std::string(" without an asset"));
-  text += ": R(60 s) ";
+  std::string text = RunSubject(run, asset) + ": R(60 s) ";
   // No R(60 s) is over range only where the reading at 60 s says so.
   if (!run.r60 && !OverRangeAt(run, 60)) {
     text += "not available";
@@ -71,7 +70,7 @@ std::string DescribeRunFigures(const TestRun& run, const std::optional<Asset>& a
   return text;
 }
 
-std::string DescribeRunBriefly(const TestRun& run, const std::optional<Asset>& asset, const NumberFormat& numbers) {
+std::string DescribeRunBriefly(const TestRun& run, const NumberFormat& numbers) {
   std::string text;
   if (run.r60Corrected) {
     text = "R(60 s) at " + CelsiusText(run.baseC, numbers) + " " + RunFigureText(run, LimitFigure::Resistance, numbers);
@@ -82,7 +81,7 @@ std::string DescribeRunBriefly(const TestRun& run, const std::optional<Asset>& a
   }
   if (run.pi) text += ", PI " + RunFigureText(run, LimitFigure::PolarisationIndex, numbers);
   if (run.dar) text += ", DAR " + RunFigureText(run, LimitFigure::AbsorptionRatio, numbers);
-  return text + "; run " + std::to_string(run.id) + (asset ? " of " + asset->tag : std::string(" without an asset"));
+  return text;
 }
 
 std::string BriefVerdictReason(const TestRun& run, const NumberFormat& numbers) {

@@ -17,9 +17,11 @@ std::string DescribeRun(const TestRun& run, const std::optional<Asset>& asset, c
 // The same without the verdict: "run 12 of M-101: R(60 s) ...; DAR 1.25; PI 2.10".
 std::string DescribeRunFigures(const TestRun& run, const std::optional<Asset>& asset, const NumberFormat& numbers = {});
 
-// The same for a narrow place, what matters first: "R(60 s) at 40 °C 5,600 M ohm, PI 3.45,
-// DAR 1.86; run 12 of M-101".
-std::string DescribeRunBriefly(const TestRun& run, const std::optional<Asset>& asset, const NumberFormat& numbers = {});
+// Which run, and where it is filed: "run 12 of M-101", "run 3 without an asset".
+std::string RunSubject(const TestRun& run, const std::optional<Asset>& asset);
+// The figures for a narrow place, what matters first: "R(60 s) at 40 °C 5,600 M ohm,
+// PI 3.45, DAR 1.86".
+std::string DescribeRunBriefly(const TestRun& run, const NumberFormat& numbers = {});
 // Why a run is not a Pass, briefly: its failed limits without their bases ("PI 1.80 is
 // below 2.00"), or the first reason it was not assessed; empty for a Pass.
 std::string BriefVerdictReason(const TestRun& run, const NumberFormat& numbers = {});

@@ -169,6 +169,11 @@ void DrawTrend(Canvas& canvas, const RectF& area, const std::vector<TrendPoint>&
                     align::kRight | align::kVCenter, FormatGrouped(label.value, label.decimals, numbers));
   }
   canvas.DrawText(RectF{upper.left, area.top, upper.width, line}, align::kLeft | align::kVCenter, style.resistanceTitle);
+  const bool anyResistance = std::any_of(points.begin(), points.end(),
+                                         [](const TrendPoint& p) { return p.resistance || p.overRange; });
+  if (!points.empty() && !anyResistance) {
+    canvas.DrawText(upper, align::kCenter | align::kVCenter, style.noResistance);
+  }
 
   // Lower: PI and DAR from 0 to a whole number above both, and their limits. Whatever the
   // figures, the axis has a handful of steps: a ratio of 3e10 read from a shared
@@ -197,14 +202,19 @@ void DrawTrend(Canvas& canvas, const RectF& area, const std::vector<TrendPoint>&
 
   // The dates under both.
   const int dateLabels = static_cast<int>((right - left) / (canvas.Advance(style.font, "2026-12-31") + 2 * line));
+  double lastLabelRight = area.left;
   for (const auto& [day, text] : DateTicks(from, to, dateLabels)) {
     const double x = xOf(day);
     canvas.SetPen({kGrid});
     canvas.DrawLine({x, upper.top}, {x, upper.Bottom()});
     canvas.DrawLine({x, lower.top}, {x, lower.Bottom()});
     canvas.SetPen({kAxis});
+    // A label at an end is moved in, whole, rather than cut by the window's edge.
     const double width = canvas.Advance(style.font, text) + 4;
-    canvas.DrawText(RectF{x - width / 2, bottom + 2, width, line}, align::kCenter, text);
+    const double labelLeft = std::clamp(x - width / 2, area.left, std::max(area.left, area.Right() - width));
+    if (labelLeft < lastLabelRight) continue;
+    canvas.DrawText(RectF{labelLeft, bottom + 2, width, line}, align::kCenter, text);
+    lastLabelRight = labelLeft + width;
   }
   canvas.SetPen({kAxis});
   canvas.DrawRect(upper);

@@ -39,6 +39,8 @@ std::optional<double> TrendDay(const std::string& localTime);
 struct TrendStyle {
   Font font{"Arial", 11};
   std::string resistanceTitle = "R(60 s) at 40 \u00b0C, M ohm";
+  // Said in the upper part when no run has a resistance to draw there.
+  std::string noResistance = "No run has a winding temperature to correct its R(60 s) by.";
 };
 
 void DrawTrend(Canvas& canvas, const RectF& area, const std::vector<TrendPoint>& points, const TrendLimits& limits,

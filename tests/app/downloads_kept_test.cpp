@@ -88,7 +88,8 @@ void DownloadsKeptTest::DownloadAndCheck(const HandWorked& worked, const std::st
   window->SetPrintJobs(std::move(jobs));
   window->Keeping().Next() = {"M-101", worked.windingC, 55, "J\u00fcrgen Gro\u00df", "after the rewind\nby the east door"};
   window->Keeping().NextNewAsset().rating = worked.rating;
-  ASSERT_EQ(window->RunFormCreate(), MainWindow::StartupOutcome::Started);
+  ASSERT_EQ(window->RunFormCreate(), MainWindow::StartupOutcome::Started)
+      << (dialogs.Shown().empty() ? std::string() : dialogs.Shown().back().text);
   ASSERT_TRUE(PumpUntil([&] { return window->DevConnected(); }));
   const DownloadResult download = window->RoundButton1Click();
   ASSERT_EQ(download.outcome, DownloadOutcome::EndMarker);
@@ -133,12 +134,14 @@ void DownloadsKeptTest::DownloadAndCheck(const HandWorked& worked, const std::st
                                 : std::string(worked.verdict) == "Fail" ? RecordLine::Kind::Fail
                                                                         : RecordLine::Kind::NotAssessed;
   EXPECT_EQ(line.kind, kind);
-  // In parts, the verdict first: the word, briefly why, the figures that matter first.
+  // In parts, the verdict first: the word, which run of which asset, briefly why, the
+  // figures that matter first.
   EXPECT_EQ(line.verdict, worked.verdict);
   EXPECT_EQ(line.figures.rfind(worked.corrected ? "R(60 s) at " : "R(60 s) 11,200 M ohm, not corrected", 0), 0u)
       << line.figures;
-  EXPECT_NE(line.figures.find("; run " + std::to_string(run->id) + " of M-101"), std::string::npos) << line.figures;
   EXPECT_EQ(line.reason.empty(), std::string(worked.verdict) == "Pass") << line.reason;
+  const std::string subject = "run " + std::to_string(run->id) + " of M-101: ";
+  EXPECT_EQ(line.Detail(), subject + (line.reason.empty() ? "" : line.reason + " \u2014 ") + line.figures);
   // The next download is told apart, with nothing of this one's but the operator.
   EXPECT_EQ(window->Records().NextRunText(), "Next download: no asset, by J\u00fcrgen Gro\u00df");
   EXPECT_EQ(Make(settings)->Keeping().Next().operatorName, "J\u00fcrgen Gro\u00df");
@@ -214,6 +217,15 @@ TEST_F(WaitingRunTest, ARunTheRecordsCannotTakeWaitsAndTheBenchGoesOn) {
     EXPECT_EQ(dialogs.Shown().back().text.rfind("The run was not kept in the test records: ", 0), 0u)
         << dialogs.Shown().back().text;
     EXPECT_EQ(JournalEntries(), 1);
+
+    // Tried again in the background, and failing again: said once, not in a box a try.
+    const std::size_t told = dialogs.Shown().size();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      window->Keeping().KeepWaiting();
+      ASSERT_TRUE(PumpUntil([&] { return !window->Keeping().Keeping(); }));
+    }
+    EXPECT_EQ(dialogs.Shown().size(), told);
+    EXPECT_EQ(window->Keeping().State(), RunKeeping::OnScreen::Waiting);
 
     // Download again: nothing asked, the first run waits on, and so does the second.
     dialogs.Clear();
@@ -456,7 +468,8 @@ TEST_F(WaitingRunTest, TheStripAndPrintRecordFollowTheRunByItsIdentity) {
   window->Records().Worker().Ask(std::make_shared<int>(), RecordsWorker::Kind::Change,
                                  [](RecordStore&) -> RecordsWorker::Answer { return nullptr; }, nullptr);
   ASSERT_TRUE(PumpUntil([&] { return window->Keeping().KeptAsset() && window->Keeping().KeptAsset()->tag == "M-1A"; }));
-  EXPECT_NE(window->LastRecordLine().figures.find("of M-1A"), std::string::npos) << window->LastRecordLine().figures;
+  EXPECT_EQ(window->LastRecordLine().Detail().rfind("run " + std::to_string(window->Keeping().Kept().back().id) + " of M-1A: ", 0), 0u)
+      << window->LastRecordLine().Detail();
   window->PrintRecordClick();
   EXPECT_GE(printed.last.canvas.IndexOfText("M-1A"), 0);
   ASSERT_TRUE(PumpUntil([&] { return !records.Reading(); }));

@@ -73,6 +73,8 @@ class RecordsWindowTest : public ::testing::Test {
   std::vector<std::int64_t> runs;
 };
 
+// On SQLite, in the program's own data source; on a server in the PostgreSQL program.
+#ifndef KELVATRIX_RECORDS_ON_POSTGRES
 TEST_F(RecordsWindowTest, AssetsAreSearchedAndAnAssetsRunsAndTrendShown) {
   RecordsWindow window(worker, dialogs);
   std::vector<bool> shown;
@@ -286,6 +288,8 @@ TEST_F(RecordsWindowTest, OnlyTheNewestReadIsTakenAndNothingReachesAWindowGone) 
   EXPECT_FALSE(shown.empty());
 }
 
+#else
+
 // On a server the worker connects through a driver that sets the process's locale while
 // it connects; the window meanwhile changes a run and reads, over and over.
 TEST(RecordsWindowOnAServer, ReadsAndChangesGoInOrder) {
@@ -352,6 +356,8 @@ TEST(RecordsWindowOnAServer, AWorkerWaitingOnASilentServerIsLetGoAtOnce) {
   }
   EXPECT_EQ(RecordsWorker::LetGoAndStillWorking(), 0);
 }
+
+#endif
 
 }  // namespace
 }  // namespace kelvatrix

@@ -5,13 +5,16 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "app/main_window.h"
+#include "app/records_worker.h"
 #include "hid/backends/virtual/virtual_hid_bus.h"
 #include "odbc_test_source.h"
 #include "platform/queue_message_loop.h"
@@ -48,6 +51,15 @@ struct RecordingJobs final : PrintJobs {
 
 class MainWindowTest : public ::testing::Test {
  protected:
+  // A window closed while its records worker was busy let the job go on with its
+  // connection; while a driver is loaded unixODBC keeps the odbc.ini it read, and would
+  // hand this test's data source to the next test of this program.
+  void TearDown() override {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (RecordsWorker::LetGoAndStillWorking() > 0 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
   std::string Title() const { return "Kelvatrix-logic-test-" + std::to_string(getpid()); }
   StartupSettings Settings() const { return {Title(), source.Settings()}; }
   std::unique_ptr<MainWindow> Make(const StartupSettings& settings) {

@@ -24,6 +24,22 @@ TEST(StandardErrorText, AppendsAFullStopOnlyAfterCharactersThatSortAfterIt) {
   for (const auto& c : cases) EXPECT_EQ(StandardErrorText(c.message), c.shown) << c.message;
 }
 
+// The program's own sentences around a driver's text: one stop, never "socket?.".
+TEST(EndOfSentence, OneFullStopWhateverTheTextEndsWith) {
+  const struct {
+    const char* said;
+    const char* sentence;
+  } cases[] = {
+      {"database is locked", "database is locked."},
+      {"accepting connections on that socket?", "accepting connections on that socket?"},
+      {"ended.", "ended."},
+      {"no!", "no!"},
+      {"for 'DBQ'", "for 'DBQ'."},
+      {"", "."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(EndOfSentence(c.said), c.sentence) << c.said;
+}
+
 TEST(ScriptedDialogs, RecordsEveryBoxAndAnswersFromTheQueueThenByDefault) {
   std::vector<std::string> lines;
   ScriptedDialogs dialogs([&](const std::string& line) { lines.push_back(line); });

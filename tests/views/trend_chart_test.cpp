@@ -119,6 +119,27 @@ TEST(DrawTrend, AnyFiguresAnyWidthDrawInAFewStepsAndDatesApart) {
   }
 }
 
+// One run taken without a winding temperature: its day's label and the next one's lie
+// whole inside the chart, and the empty upper part says why it is empty.
+TEST(DrawTrend, OneRunWithoutTemperatureLabelsInsideAndSaysWhy) {
+  TrendPoint point;
+  point.day = *TrendDay("2026-12-14 00:13:11");
+  point.pi = 3.45;
+  point.dar = 1.86;
+  test::RecordingCanvas canvas;
+  const RectF area{10, 0, 550, 300};
+  DrawTrend(canvas, area, {point}, {}, {});
+  int dates = 0;
+  for (const test::DrawCall& call : canvas.calls) {
+    if (call.kind != test::DrawCall::Kind::TextInBox || call.text.rfind("2026-12-", 0) != 0) continue;
+    ++dates;
+    EXPECT_GE(call.rect.left, area.left) << call.text;
+    EXPECT_LE(call.rect.Right(), area.Right()) << call.text;
+  }
+  EXPECT_GE(dates, 1);
+  EXPECT_GE(canvas.IndexOfText(TrendStyle{}.noResistance), 0);
+}
+
 // Two runs overlaid: a curve a run in its own colour, broken where the meter was over its
 // range; the decades the readings span labelled; a key naming each run.
 TEST(DrawComparison, EachRunItsCurveBrokenOverRangeAndNamedInTheKey) {

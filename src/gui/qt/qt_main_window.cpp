@@ -166,7 +166,7 @@ void QtMainWindow::ShowRecordLine() {
       QStringLiteral("color: %1; font-weight: bold;").arg(ToQColor(VerdictColour(line.verdict)).name()));
   recordVerdict_->setText(QString::fromStdString(line.verdict));
   recordVerdict_->setToolTip(QString::fromStdString(line.text));
-  const std::string detail = line.reason.empty() ? line.figures : line.reason + " \u2014 " + line.figures;
+  const std::string detail = line.Detail();
   recordLine_->SetWholeText(QString::fromStdString(detail));
   recordLine_->setToolTip(QString::fromStdString(line.text));
   nextRun_->SetWholeText(QString::fromStdString(logic_.Records().NextRunText()));

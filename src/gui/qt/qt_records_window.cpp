@@ -96,7 +96,7 @@ QtRecordsWindow::QtRecordsWindow(RecordsWorker& worker, PrintJobs& jobs, std::st
   setWindowTitle(QString::fromLatin1(RecordsWindow::kCaption) + QStringLiteral(" \u2014 ") + Q(logic_.Source()));
   // Whole on the screen, however small, and never so small that its buttons are cut.
   setMinimumSize(760, 520);
-  PlaceOnScreen(this, {1100, 680});
+  PlaceOnScreen(this, {1220, 700});
 
   // Left: the search over the assets.
   auto* left = new QWidget(this);
@@ -166,7 +166,7 @@ QtRecordsWindow::QtRecordsWindow(RecordsWorker& worker, PrintJobs& jobs, std::st
   auto* split = new QSplitter(Qt::Horizontal, this);
   split->addWidget(left);
   split->addWidget(right);
-  split->setSizes({450, 650});
+  split->setSizes({400, 820});
   // The records out of reach, said until they can be read again; what was read stays.
   unreachable_ = new QLabel(this);
   unreachable_->setObjectName(QStringLiteral("Unreachable"));

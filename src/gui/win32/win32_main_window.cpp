@@ -205,7 +205,7 @@ void Win32MainWindow::ShowRecordLine() {
   const Rgb colour = VerdictColour(line.verdict);
   verdictColour_ = RGB(colour.red, colour.green, colour.blue);
   SetWindowTextW(recordVerdict_, Wide(line.verdict).c_str());
-  const std::string detail = line.reason.empty() ? line.figures : line.reason + " \u2014 " + line.figures;
+  const std::string detail = line.Detail();
   SetWindowTextW(recordLine_, Wide(detail).c_str());
   SetWindowTextW(nextRun_, Wide(logic_.Records().NextRunText()).c_str());
   LayOut();

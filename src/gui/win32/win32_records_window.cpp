@@ -12,7 +12,7 @@ namespace kelvatrix {
 namespace {
 
 enum Control { kSearch = 401, kAssets, kRuns, kNewAsset, kEditAsset, kRefresh, kOpen, kCompare, kChange, kDelete };
-constexpr int kLeftWidth = 450;
+constexpr int kLeftWidth = 400;
 constexpr int kVerdictOfAsset = 4;
 constexpr int kVerdictOfRun = static_cast<int>(RecordsWindow::kVerdictColumn);
 constexpr int kLeastWidth = 760;
@@ -50,12 +50,12 @@ Win32RecordsWindow::Win32RecordsWindow(RecordsWorker& worker, PrintJobs& jobs, s
   const wchar_t* name = RegisterOnce(L"KelvatrixRecords", &Procedure, GetSysColorBrush(COLOR_BTNFACE));
   window_ = CreateWindowExW(WS_EX_CONTROLPARENT, name,
                             Wide(std::string(RecordsWindow::kCaption) + " \u2014 " + logic_.Source()).c_str(),
-                            WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT, 1100, 680, owner,
+                            WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT, 1220, 700, owner,
                             nullptr, GetModuleHandleW(nullptr), this);
   GiveDialogKeys(window_);
   dialogs_.SetOwner(window_);
   forms_.SetOwner(window_);
-  PlaceOnScreen(window_, 1100, 680, kLeastWidth, kLeastHeight);
+  PlaceOnScreen(window_, 1220, 700, kLeastWidth, kLeastHeight);
   unreachable_ = AddControl(window_, L"STATIC", "", SS_LEFT | SS_NOPREFIX, {0, 0, 10, 10}, 0);
   // Made in the tab order: the search, the assets, their buttons, the runs, theirs.
   search_ = AddControl(window_, L"EDIT", "", ES_AUTOHSCROLL | WS_TABSTOP, {0, 0, 10, 10}, kSearch, WS_EX_CLIENTEDGE);

@@ -310,12 +310,15 @@ TEST(RecordsWindowOnAServer, ReadsAndChangesGoInOrder) {
   RecordsWindow window(worker, dialogs);
   window.Refresh();
   window.SelectAsset(motor.id);
-  for (int round = 0; round < 5; ++round) {
+  const auto settle = [&] {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while ((worker.Pending() > 0 || window.RunCount() == 0) && std::chrono::steady_clock::now() < deadline) {
       loop.WaitForMessages(std::chrono::steady_clock::now() + std::chrono::milliseconds(50));
       loop.ProcessMessages();
     }
+  };
+  for (int round = 0; round < 5; ++round) {
+    settle();
     ASSERT_EQ(window.RunCount(), 1u);
     if (round > 0) {
       EXPECT_EQ(window.RunAt(0).operatorName, "Operator " + std::to_string(round - 1));
@@ -326,6 +329,7 @@ TEST(RecordsWindowOnAServer, ReadsAndChangesGoInOrder) {
                                             << (dialogs.Shown().empty() ? "" : dialogs.Shown().back().text);
     window.Refresh();
   }
+  settle();  // a worker left busy would be let go and outlive the test
   EXPECT_TRUE(dialogs.Shown().empty());
 }
 

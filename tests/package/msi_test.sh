@@ -33,11 +33,20 @@ product_count() {  # installed products named Kelvatrix
 echo "-- refused without the 64-bit Access driver, saying which"
 access='HKLM\Software\ODBC\ODBCINST.INI\Microsoft Access Driver (*.mdb, *.accdb)'
 "$wine" reg delete "$access" /f > /dev/null 2>&1 || true
-if "$wine" msiexec /i "$(winpath "$msi")" /qn /l*v "$(winpath "$work/refused.log")" > /dev/null 2>&1; then
-  fail "installed without the 64-bit Access driver"
-fi
-tr -d '\000' < "$work/refused.log" 2>/dev/null | grep -q "Access Database Engine (64-bit)" ||
-  fail "the refusal did not name the driver: $(tr -d '\000' < "$work/refused.log" 2>/dev/null | grep -i 'access' | head -3)"
+# Wine's installer keeps a launch condition's message out of the log and, when quiet
+# (/qn), shows it nowhere: with basic UI (/qb) it is a message box, which Wine's msgbox
+# trace writes out. The box waits for OK, so the installer is ended once it is seen.
+WINEDEBUG=+msgbox "$wine" msiexec /i "$(winpath "$msi")" /qb > "$work/refused.log" 2>&1 &
+refusing=$!
+for _ in $(seq 120); do
+  grep -q 'MSGBOX_OnInit' "$work/refused.log" 2>/dev/null && break
+  kill -0 "$refusing" 2>/dev/null || break
+  sleep 0.5
+done
+"$wineserver" -k > /dev/null 2>&1 || true
+wait "$refusing" 2>/dev/null || true
+grep 'MSGBOX_OnInit' "$work/refused.log" | grep -q "Access Database Engine (64-bit)" ||
+  fail "the refusal did not name the driver: $(grep -i 'msgbox\|err:' "$work/refused.log" | head -3)"
 [ "$(product_count)" = 0 ] || fail "refused, yet registered as installed"
 # Wine has no Access driver: its entry is made for the installer to find (the program
 # itself reaches the host's SQLite driver through Wine's odbc32).

@@ -186,11 +186,13 @@ TrendLimits RecordsWindow::Limits() const {
   TrendLimits limits;
   if (!selected_ || selected_->id == kNoAsset) return limits;
   const double base = selected_->rating.baseTemperatureC;
-  for (const Limit& limit : LimitsFor(selected_->rating).limits) {
+  const Profile& profile = BuiltInProfileFor(selected_->rating);
+  for (const Limit& limit : LimitsFor(profile, selected_->rating).limits) {
     switch (limit.of) {
       case Limit::Of::Resistance:
-        // At the base temperature the trend shows: R(base) = R(at) x 0.5^((base - at) / 10).
-        limits.resistance = limit.minimum * std::pow(0.5, (base - limit.atC) / 10);
+        // At the base temperature the trend shows, by the profile's correction.
+        if (const auto factor = FactorBetween(profile.correction, limit.atC, base).factor)
+          limits.resistance = limit.minimum * *factor;
         break;
       case Limit::Of::PolarisationIndex:
         limits.pi = limit.minimum;
@@ -308,7 +310,7 @@ bool RecordsWindow::EditRun(std::int64_t runId, FormDialogs& forms) {
            if (!stored) throw DatabaseError("it is no longer in the test records");
            std::optional<Asset> asset;
            if (!conditions.assetTag.empty()) asset = store.AssetTagged(details);
-           TakeConditions(*stored, conditions, asset);
+           TakeConditions(*stored, conditions, asset, ProfileFor(store, asset));
            store.UpdateRun(*stored);
            return [this] { Read(true); };
          });
@@ -338,12 +340,13 @@ bool RecordsWindow::EditSelectedAsset(FormDialogs& forms) {
       [this, asset = *changed](RecordStore& store) -> RecordsWorker::Answer {
         int runs = 0;
         std::vector<std::string> turned;
+        const Profile profile = ProfileFor(store, asset);
         for (const TestRun& listed : store.RunsOf(asset.id)) {
           std::optional<TestRun> run = store.Run(listed.id);
           if (!run) continue;
           ++runs;
           const VerdictKind before = run->verdict;
-          AssessRun(*run, asset);
+          AssessRun(*run, asset, profile);
           if (run->verdict != before) {
             turned.push_back(run->takenAt.substr(0, 10) + " " + VerdictName(before) + " to " + VerdictName(run->verdict));
           }
@@ -361,10 +364,11 @@ bool RecordsWindow::EditSelectedAsset(FormDialogs& forms) {
           Change("The asset could not be changed", [this, asset](RecordStore& store) -> RecordsWorker::Answer {
             // Judged again here, as the runs are now, and kept with the asset at once.
             std::vector<TestRun> judged;
+            const Profile profile = ProfileFor(store, asset);
             for (const TestRun& listed : store.RunsOf(asset.id)) {
               std::optional<TestRun> run = store.Run(listed.id);
               if (!run) continue;
-              AssessRun(*run, asset);
+              AssessRun(*run, asset, profile);
               judged.push_back(std::move(*run));
             }
             store.ChangeAssetAndRuns(asset, judged);

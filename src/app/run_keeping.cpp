@@ -29,7 +29,7 @@ Asset Tagged(Asset asset, const std::string& tag) {
 std::pair<std::vector<TestRun>, std::optional<Asset>> KeepEntry(RecordStore& store, const JournalEntry& entry) {
   std::optional<Asset> asset;
   if (!entry.conditions.assetTag.empty()) asset = store.AssetTagged(Tagged(entry.newAsset, entry.conditions.assetTag));
-  std::vector<TestRun> runs = RunsOfEntry(entry, asset);
+  std::vector<TestRun> runs = RunsOfEntry(entry, asset, ProfileFor(store, asset));
   for (TestRun& run : runs) run.id = store.KeepRun(run);
   return {std::move(runs), std::move(asset)};
 }
@@ -41,10 +41,11 @@ std::pair<std::vector<TestRun>, std::optional<Asset>> ChangeKept(RecordStore& st
   std::optional<Asset> asset;
   if (!conditions.assetTag.empty()) asset = store.AssetTagged(Tagged(newAsset, conditions.assetTag));
   std::vector<TestRun> runs;
+  const Profile profile = ProfileFor(store, asset);
   for (const std::string& id : ids) {
     std::optional<TestRun> run = store.RunByIdentity(id);
     if (!run) continue;
-    TakeConditions(*run, conditions, asset);
+    TakeConditions(*run, conditions, asset, profile);
     store.UpdateRun(*run);
     runs.push_back(std::move(*run));
   }
@@ -54,7 +55,8 @@ std::pair<std::vector<TestRun>, std::optional<Asset>> ChangeKept(RecordStore& st
 
 }  // namespace
 
-std::vector<TestRun> RunsOfEntry(const JournalEntry& entry, const std::optional<Asset>& asset) {
+std::vector<TestRun> RunsOfEntry(const JournalEntry& entry, const std::optional<Asset>& asset,
+                                 const Profile& profile) {
   std::vector<TestRun> runs;
   for (std::size_t i = 0; i < entry.runs.size() && i < entry.readings.size(); ++i) {
     if (entry.readings[i].empty()) continue;
@@ -65,7 +67,7 @@ std::vector<TestRun> RunsOfEntry(const JournalEntry& entry, const std::optional<
     run.host = entry.host;
     run.endedEarly = entry.endedEarly;
     run.readings = entry.readings[i];
-    TakeConditions(run, entry.conditions, asset);
+    TakeConditions(run, entry.conditions, asset, profile);
     runs.push_back(std::move(run));
   }
   return runs;

@@ -129,6 +129,7 @@ class RunKeeping {
 };
 
 // A journal entry's runs as records under `asset`, judged, with their identities.
-std::vector<TestRun> RunsOfEntry(const JournalEntry& entry, const std::optional<Asset>& asset);
+std::vector<TestRun> RunsOfEntry(const JournalEntry& entry, const std::optional<Asset>& asset,
+                                 const Profile& profile);
 
 }  // namespace kelvatrix

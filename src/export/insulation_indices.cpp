@@ -35,7 +35,13 @@ Figure ResistanceAt(const std::vector<IndexSample>& run, int seconds, int durati
   return {*found->megaOhm, {}};
 }
 
-Figure Ratio(const Figure& over, const char* overName, const Figure& under, const char* underName) {
+std::string Unavailable(const Figure& figure) {
+  return "not available (" + figure.unavailable + ")";
+}
+
+}  // namespace
+
+Figure RatioOf(const Figure& over, const char* overName, const Figure& under, const char* underName) {
   if (!over.value) return {std::nullopt, std::string(overName) + " is not available"};
   if (!under.value) return {std::nullopt, std::string(underName) + " is not available"};
   if (*under.value <= 0) return {std::nullopt, std::string(underName) + " is 0"};
@@ -43,12 +49,6 @@ Figure Ratio(const Figure& over, const char* overName, const Figure& under, cons
   if (!std::isfinite(ratio)) return {std::nullopt, std::string(overName) + " is too large"};
   return {ratio, {}};
 }
-
-std::string Unavailable(const Figure& figure) {
-  return "not available (" + figure.unavailable + ")";
-}
-
-}  // namespace
 
 InsulationIndices ComputeIndices(const std::vector<IndexSample>& samples) {
   InsulationIndices indices;
@@ -88,8 +88,8 @@ InsulationIndices ComputeIndices(const std::vector<IndexSample>& samples) {
   indices.r30 = ResistanceAt(run, 30, indices.durationSeconds);
   indices.r60 = ResistanceAt(run, 60, indices.durationSeconds);
   indices.r600 = ResistanceAt(run, 600, indices.durationSeconds);
-  indices.dar = Ratio(indices.r60, "R(60 s)", indices.r30, "R(30 s)");
-  indices.pi = Ratio(indices.r600, "R(600 s)", indices.r60, "R(60 s)");
+  indices.dar = RatioOf(indices.r60, "R(60 s)", indices.r30, "R(30 s)");
+  indices.pi = RatioOf(indices.r600, "R(600 s)", indices.r60, "R(60 s)");
   return indices;
 }
 

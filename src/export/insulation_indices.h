@@ -33,6 +33,9 @@ struct Figure {
   bool overRange = false;  // no value: the reading was above the meter's range
 };
 
+// `over` / `under` as a figure, or why it is not available ("R(30 s) is 0").
+Figure RatioOf(const Figure& over, const char* overName, const Figure& under, const char* underName);
+
 struct InsulationIndices {
   bool hasRun = false;         // false: no rows at all
   int firstRow = 0;            // the last run's first row in the table

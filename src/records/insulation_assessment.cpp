@@ -5,28 +5,14 @@
 namespace kelvatrix {
 namespace {
 
-constexpr double kIeeeBaseC = 40;
-// Above this R(1 min) at 40 degC, IEEE 43 holds the polarisation index not meaningful.
-constexpr double kPiWaiverMegaOhm = 5000;
 constexpr const char* kStandard = "IEEE 43-2013";
 constexpr const char* kOwn = "the asset's own";
 
-// A number in a method text or a limit: as short as it is exact ("40", "2.5", "1,000").
-std::string Plain(double value, const NumberFormat& numbers = {"", "."}) {
-  std::string text = FormatGrouped(value, 3, numbers);
-  const std::size_t point = text.rfind(numbers.decimal);
-  if (point == std::string::npos) return text;
-  std::size_t end = text.find_last_not_of('0') + 1;
-  if (end == point + numbers.decimal.size()) end = point;
-  text.erase(std::max(end, point));
-  return text;
-}
-
 // IEEE 43's minimum R(1 min) at 40 degC for a machine's winding, or why there is none.
-std::optional<Limit> StandardResistanceLimit(const AssetRating& asset, std::vector<std::string>& missing) {
+std::optional<Limit> IeeeResistanceLimit(const AssetRating& asset, double atC, std::vector<std::string>& missing) {
   Limit limit;
   limit.of = Limit::Of::Resistance;
-  limit.atC = kIeeeBaseC;
+  limit.atC = atC;
   const auto kvPlusOne = [&](const char* which) -> std::optional<Limit> {
     if (!asset.ratedKv) {
       missing.push_back(std::string("the rated voltage is not known (the limit for ") + which + " is kV + 1 M ohm)");
@@ -66,7 +52,7 @@ std::optional<Limit> StandardResistanceLimit(const AssetRating& asset, std::vect
 
 constexpr const char* kClassNotKnown = "the insulation class is not known (the PI limit depends on it)";
 
-std::optional<Limit> StandardPiLimit(const AssetRating& asset, std::vector<std::string>& missing) {
+std::optional<Limit> IeeePiLimit(const AssetRating& asset, std::vector<std::string>& missing) {
   Limit limit;
   limit.of = Limit::Of::PolarisationIndex;
   switch (asset.insulation) {
@@ -81,7 +67,7 @@ std::optional<Limit> StandardPiLimit(const AssetRating& asset, std::vector<std::
 }
 
 std::string LimitText(Limit::Of of, double minimum, const NumberFormat& numbers) {
-  return of == Limit::Of::Resistance ? Plain(minimum, numbers) + " M ohm" : FormatGrouped(minimum, 2, numbers);
+  return of == Limit::Of::Resistance ? PlainNumber(minimum, numbers) + " M ohm" : FormatGrouped(minimum, 2, numbers);
 }
 
 std::string Subject(const Limit& limit, const NumberFormat& numbers) {
@@ -89,13 +75,20 @@ std::string Subject(const Limit& limit, const NumberFormat& numbers) {
   return std::string("R(60 s) at ") + FormatGrouped(limit.atC, 0, numbers) + " \u00B0C";
 }
 
-LimitCheck Check(const Limit& limit, std::optional<double> windingC, const InsulationIndices& figures) {
+// The test voltage below the profile's for the asset's rating, in words; nothing where it
+// is enough or the profile sets none.
+std::optional<std::string> TestVoltageShort(const std::optional<TestVoltageNeed>& need, const Figure& testVoltage);
+
+LimitCheck Check(const Limit& limit, const Profile& profile, std::optional<double> windingC,
+                 const InsulationIndices& figures, const std::optional<TestVoltageNeed>& testVoltage) {
   LimitCheck check;
   check.limit = limit;
-  const Figure* figure = limit.of == Limit::Of::PolarisationIndex ? &figures.pi
-                         : limit.of == Limit::Of::AbsorptionRatio ? &figures.dar
-                                                                  : &figures.r60;
   if (limit.of == Limit::Of::Resistance) {
+    // A resistance measured below the voltage its minimum holds for is not held against it.
+    if (auto shortOf = TestVoltageShort(testVoltage, figures.testVoltage)) {
+      check.reason = *shortOf;
+      return check;
+    }
     if (figures.r60.overRange) {
       check.outcome = LimitCheck::Outcome::Passed;
       check.reason = "R(60 s) is over the meter's range";
@@ -109,95 +102,168 @@ LimitCheck Check(const Limit& limit, std::optional<double> windingC, const Insul
       check.reason = "no winding temperature (R(60 s) is not corrected)";
       return check;
     }
-    const CorrectedResistance corrected = CorrectToBase(figures.r60, windingC, limit.atC);
-    check.value = corrected.megaOhm;
-  } else {
-    if (!figure->value) {
-      check.reason = LimitFigureName(limit.of) + " is not available (" + figure->unavailable + ")";
+    const CorrectedResistance corrected = CorrectToBase(profile.correction, figures.r60, windingC, limit.atC);
+    if (!corrected.megaOhm) {
+      check.reason = "R(60 s) is " + corrected.method;
       return check;
     }
-    check.value = figure->value;
+    check.value = corrected.megaOhm;
+  } else {
+    const Figure figure = limit.of == Limit::Of::PolarisationIndex ? figures.pi : AbsorptionRatioOf(profile, figures);
+    if (!figure.value) {
+      check.reason = LimitFigureName(limit.of) + " is not available (" + figure.unavailable + ")";
+      return check;
+    }
+    check.value = figure.value;
   }
   check.outcome = *check.value < limit.minimum ? LimitCheck::Outcome::Failed : LimitCheck::Outcome::Passed;
   return check;
 }
 
-}  // namespace
+std::string Volts(double volts) { return PlainNumber(volts, {",", "."}) + " V"; }
 
-CorrectedResistance CorrectToBase(const Figure& r60, std::optional<double> windingC, double baseC) {
-  CorrectedResistance corrected;
-  corrected.baseC = baseC;
-  if (!r60.value) {
-    corrected.method = "not corrected: R(60 s) is not available (" + r60.unavailable + ")";
-    return corrected;
-  }
-  if (!windingC) {
-    corrected.method = "not corrected: no winding temperature";
-    return corrected;
-  }
-  corrected.factor = std::pow(0.5, (baseC - *windingC) / 10);
-  corrected.megaOhm = *r60.value * *corrected.factor;
-  corrected.method = std::string(kStandard) + ": R x 0.5^((" + Plain(baseC) + " - " + Plain(*windingC) + ") / 10)";
-  return corrected;
+std::optional<std::string> TestVoltageShort(const std::optional<TestVoltageNeed>& need, const Figure& testVoltage) {
+  if (!need) return std::nullopt;
+  const std::string wanted =
+      "equipment rated " + Volts(need->ratedVolts) + " is tested at " + Volts(need->minimumVolts) + " or more";
+  if (!testVoltage.value) return "the test voltage is not known (" + wanted + ")";
+  if (*testVoltage.value >= need->minimumVolts) return std::nullopt;
+  return "tested at " + Volts(*testVoltage.value) + "; " + wanted;
 }
 
-Limits LimitsFor(const AssetRating& asset) {
+// The profile's minimum R(60 s) at its base temperature for the asset, or why there is none.
+std::optional<Limit> ProfileResistanceLimit(const Profile& profile, const AssetRating& asset,
+                                            std::vector<std::string>& missing) {
+  Limit limit{Limit::Of::Resistance, 0, profile.baseC, LimitSource::Standard, profile.source};
+  switch (profile.resistance) {
+    case ResistanceRule::None:
+      return std::nullopt;
+    case ResistanceRule::IeeeWinding:
+      return IeeeResistanceLimit(asset, profile.baseC, missing);
+    case ResistanceRule::Fixed:
+      limit.minimum = profile.fixedMegaOhm;
+      return limit;
+    case ResistanceRule::KvPlusOne:
+      if (!asset.ratedKv) {
+        missing.push_back("the rated voltage is not known (the limit of " + profile.source + " is kV + 1 M ohm)");
+        return std::nullopt;
+      }
+      limit.minimum = *asset.ratedKv + 1;
+      limit.basis = profile.source + ", kV + 1";
+      return limit;
+    case ResistanceRule::ByRatedVoltage: {
+      if (!asset.ratedKv) {
+        missing.push_back("the rated voltage is not known (the limit of " + profile.source + " depends on it)");
+        return std::nullopt;
+      }
+      const VoltageClassRow* row = RowForRating(profile.rows, *asset.ratedKv * 1000);
+      if (!row || !row->megaOhm) return std::nullopt;
+      limit.minimum = *row->megaOhm;
+      limit.basis = profile.source + ", equipment rated " +
+                    (row == &profile.rows.back() && *asset.ratedKv * 1000 > row->ratedVolts ? "above " : "up to ") +
+                    Volts(row->ratedVolts);
+      return limit;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<Limit> ProfilePiLimit(const Profile& profile, const AssetRating& asset, std::vector<std::string>& missing) {
+  switch (profile.polarisation) {
+    case PolarisationRule::None: return std::nullopt;
+    case PolarisationRule::IeeeClass: return IeeePiLimit(asset, missing);
+    case PolarisationRule::Fixed:
+      return Limit{Limit::Of::PolarisationIndex, profile.piMinimum, profile.baseC, LimitSource::Standard, profile.source};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+const Profile& BuiltInProfileFor(const AssetRating& asset) {
+  if (const Profile* named = BuiltInProfile(asset.profile)) return *named;
+  return DefaultProfile(asset.kind);
+}
+
+Figure AbsorptionRatioOf(const Profile& profile, const InsulationIndices& figures) {
+  if (profile.dar == AbsorptionRatio::R60ToR30) return figures.dar;
+  return RatioOf(figures.r60, "R(60 s)", figures.r15, "R(15 s)");
+}
+
+Limits LimitsFor(const Profile& profile, const AssetRating& asset) {
   Limits result;
-  const bool machine = asset.kind == AssetKind::RotatingMachine;
   if (asset.own.minResistanceMegaOhm) {
     result.limits.push_back(
         {Limit::Of::Resistance, *asset.own.minResistanceMegaOhm, asset.baseTemperatureC, LimitSource::Asset, kOwn});
-  } else if (machine) {
-    if (auto limit = StandardResistanceLimit(asset, result.missing)) result.limits.push_back(*limit);
+  } else if (auto limit = ProfileResistanceLimit(profile, asset, result.missing)) {
+    result.limits.push_back(*limit);
   }
   if (asset.own.minPolarisationIndex) {
     result.limits.push_back(
-        {Limit::Of::PolarisationIndex, *asset.own.minPolarisationIndex, kIeeeBaseC, LimitSource::Asset, kOwn});
-  } else if (machine) {
-    if (auto limit = StandardPiLimit(asset, result.missing)) result.limits.push_back(*limit);
+        {Limit::Of::PolarisationIndex, *asset.own.minPolarisationIndex, profile.baseC, LimitSource::Asset, kOwn});
+  } else if (auto limit = ProfilePiLimit(profile, asset, result.missing)) {
+    result.limits.push_back(*limit);
   }
-  if (asset.own.minAbsorptionRatio)
+  if (asset.own.minAbsorptionRatio) {
     result.limits.push_back(
-        {Limit::Of::AbsorptionRatio, *asset.own.minAbsorptionRatio, kIeeeBaseC, LimitSource::Asset, kOwn});
-  if (!machine && result.limits.empty())
-    result.missing.push_back(std::string(kStandard) + " sets no limits for " +
+        {Limit::Of::AbsorptionRatio, *asset.own.minAbsorptionRatio, profile.baseC, LimitSource::Asset, kOwn});
+  } else if (profile.darMinimum) {
+    result.limits.push_back(
+        {Limit::Of::AbsorptionRatio, *profile.darMinimum, profile.baseC, LimitSource::Standard, profile.source});
+  }
+  if (asset.ratedKv) {
+    const VoltageClassRow* row = RowForRating(profile.rows, *asset.ratedKv * 1000);
+    if (row && row->testVolts) result.testVoltage = TestVoltageNeed{*asset.ratedKv * 1000, *row->testVolts};
+  }
+  if (result.limits.empty() && result.missing.empty())
+    result.missing.push_back(profile.source + " sets no limits for " +
                              (asset.kind == AssetKind::Other ? std::string("this kind of asset") : "a " + KindName(asset.kind)) +
                              ", and the asset has none of its own");
   return result;
 }
 
-Verdict Judge(const std::optional<AssetRating>& asset, std::optional<double> windingC, const InsulationIndices& figures) {
+Verdict Judge(const Profile& profile, const std::optional<AssetRating>& asset, std::optional<double> windingC,
+              const InsulationIndices& figures) {
   Verdict verdict;
+  verdict.profile = profile.name;
+  verdict.profileVersion = profile.version;
   if (!asset) {
     verdict.unassessed.push_back("no asset");
     return verdict;
   }
-  const Limits limits = LimitsFor(*asset);
+  const Limits limits = LimitsFor(profile, *asset);
   verdict.unassessed = limits.missing;
-  // Where R(1 min) at 40 degC is known to be above 5,000 M ohm, the standard's PI limit
-  // is waived (a plant's own PI limit is not).
+  // Where R(60 s) at the base temperature is known to be above the profile's figure (IEEE
+  // 43: 5,000 M ohm at 40 degC), the profile's PI limit is waived (a plant's own is not).
   // A reading over the meter's range (about 1 T ohm) is above it whatever the temperature.
-  const CorrectedResistance at40 = CorrectToBase(figures.r60, windingC, kIeeeBaseC);
-  const bool piWaived = figures.r60.overRange || (at40.megaOhm && *at40.megaOhm > kPiWaiverMegaOhm);
-  // Without a winding temperature the waiver is not known where R(60 s) would be above
-  // 5,000 M ohm at 40 degC at some temperature a winding is tested at: the PI limit is
-  // then neither applied nor waived.
-  const bool waiverUnknown =
-      !piWaived && !windingC && figures.r60.value &&
-      *figures.r60.value * std::pow(0.5, (kIeeeBaseC - kHighestWindingC) / 10) > kPiWaiverMegaOhm;
+  bool piWaived = false;
+  bool waiverUnknown = false;
+  std::string waiverText;
+  if (const auto waiver = profile.piWaivedAboveMegaOhm) {
+    const CorrectedResistance atBase = CorrectToBase(profile.correction, figures.r60, windingC, profile.baseC);
+    piWaived = figures.r60.overRange || (atBase.megaOhm && *atBase.megaOhm > *waiver);
+    // Without a winding temperature the waiver is not known where R(60 s) would be above
+    // it at some temperature a winding is tested at: the PI limit is then neither applied
+    // nor waived.
+    waiverUnknown = !piWaived && !windingC && figures.r60.value &&
+                    *figures.r60.value * LargestFactorTo(profile.correction, profile.baseC) > *waiver;
+    waiverText = "R(60 s) at " + PlainNumber(profile.baseC, {",", "."}) + " \u00B0C is above " +
+                 PlainNumber(*waiver, {",", "."}) + " M ohm";
+  }
   // Nor is a PI limit missing then: the class it would depend on does not matter.
   if (piWaived || waiverUnknown) std::erase(verdict.unassessed, std::string(kClassNotKnown));
   bool failed = false;
   for (const Limit& limit : limits.limits) {
-    LimitCheck check = Check(limit, windingC, figures);
-    if (limit.of == Limit::Of::PolarisationIndex && piWaived && limit.source != LimitSource::Asset) {
+    LimitCheck check = Check(limit, profile, windingC, figures, limits.testVoltage);
+    const bool profilePi = limit.of == Limit::Of::PolarisationIndex && limit.source != LimitSource::Asset;
+    if (profilePi && piWaived) {
       check.outcome = LimitCheck::Outcome::Waived;
-      check.reason = "PI not assessed: R(60 s) at 40 \u00B0C is above 5,000 M ohm";
-    } else if (limit.of == Limit::Of::PolarisationIndex && waiverUnknown && limit.source != LimitSource::Asset) {
+      check.reason = "PI not assessed: " + waiverText;
+    } else if (profilePi && waiverUnknown) {
       check.outcome = LimitCheck::Outcome::NotAssessed;
       check.value.reset();
-      check.reason = "PI not assessed: without a winding temperature it is not known whether R(60 s) at 40 \u00B0C "
-                     "is above 5,000 M ohm, where the PI limit does not apply";
+      check.reason = "PI not assessed: without a winding temperature it is not known whether " + waiverText +
+                     ", where the PI limit does not apply";
     }
     if (check.outcome == LimitCheck::Outcome::Failed) failed = true;
     if (check.outcome == LimitCheck::Outcome::NotAssessed) verdict.unassessed.push_back(check.reason);

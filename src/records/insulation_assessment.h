@@ -1,11 +1,11 @@
 #pragma once
 // How a test run is judged: its one-minute resistance corrected to a base temperature, the
-// limits that apply to its asset, and the verdict. Standard library only.
+// limits its asset's profile and the asset's own limits set, and the verdict. Standard
+// library only.
 //
-// The engineering is IEEE 43-2013's, for rotating machines:
+// The criteria are a profile's (records/profile.h). IEEE 43-2013's, for rotating machines:
 //  - temperature: R at the base temperature = R x 0.5^((base - T) / 10), the resistance
-//    halving with every 10 degC the winding is warmer (base 40 degC unless the asset says
-//    otherwise; 20 degC is usual for cables);
+//    halving with every 10 degC the winding is warmer (base 40 degC);
 //  - the minimum of R(1 min) at 40 degC by winding: kV + 1 M ohm for windings built before
 //    about 1970, field windings and windings of a kind not known; 100 M ohm for form-wound
 //    windings built after; 5 M ohm for random-wound windings and form-wound ones rated
@@ -13,35 +13,21 @@
 //  - the minimum polarisation index by insulation class: 1.5 for class A, 2.0 for B, F
 //    and H; not assessed where R(1 min) at 40 degC is above 5,000 M ohm, where the
 //    standard holds the index not meaningful.
-// A plant's own limits for an asset (minimum resistance at the asset's base temperature,
-// minimum PI, minimum DAR) take the place of these one by one. Cables, transformers and
-// other equipment have only the plant's own limits.
+// Other profiles set a minimum by rated voltage (with the DC test voltage it holds for), a
+// fixed one or kV + 1. A plant's own limits for an asset (minimum resistance at the
+// asset's base temperature, minimum PI, minimum DAR) take the place of the profile's one by
+// one.
 
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "export/insulation_indices.h"
+#include "records/profile.h"
+#include "records/temperature_correction.h"
 #include "store/test_record.h"
 
 namespace kelvatrix {
-
-// The winding temperatures a run is taken at (and a base temperature is set to), degC:
-// outdoor equipment in winter to a machine just stopped.
-inline constexpr double kLowestWindingC = -50;
-inline constexpr double kHighestWindingC = 250;
-
-// R(60 s) at a base temperature, with how it was made: kept with the run, so that a record
-// printed years later shows it.
-struct CorrectedResistance {
-  std::optional<double> megaOhm;  // nothing: not corrected
-  double baseC = 40;
-  std::optional<double> factor;   // what R(60 s) was multiplied by
-  std::string method;             // "IEEE 43-2013: R x 0.5^((40 - 30) / 10)", or why not corrected
-};
-
-// The correction of `r60` measured at `windingC` to `baseC`.
-CorrectedResistance CorrectToBase(const Figure& r60, std::optional<double> windingC, double baseC);
 
 // A limit that applies to a run, and where it comes from.
 struct Limit {
@@ -53,12 +39,25 @@ struct Limit {
   std::string basis;  // "IEEE 43-2013, form-wound winding built after 1970", "the asset's own"
 };
 
+// The DC test voltage the profile's minimums hold for, for the asset's rating.
+struct TestVoltageNeed {
+  double ratedVolts = 0;
+  double minimumVolts = 0;
+};
+
 // The limits for an asset; where one cannot be set, `missing` says why.
 struct Limits {
   std::vector<Limit> limits;
   std::vector<std::string> missing;
+  std::optional<TestVoltageNeed> testVoltage;  // nothing: the profile sets none for this rating
 };
-Limits LimitsFor(const AssetRating& asset);
+Limits LimitsFor(const Profile& profile, const AssetRating& asset);
+
+// The built-in profile an asset's rating names, or its kind's default.
+const Profile& BuiltInProfileFor(const AssetRating& asset);
+
+// DAR as the profile defines it: R(60 s)/R(30 s), or R(60 s)/R(15 s).
+Figure AbsorptionRatioOf(const Profile& profile, const InsulationIndices& figures);
 
 // One limit held against the run.
 struct LimitCheck {
@@ -74,12 +73,16 @@ struct Verdict {
   Kind kind = Kind::NotAssessed;
   std::vector<LimitCheck> checks;
   std::vector<std::string> unassessed;  // why the run could not be judged, each reason
+  std::string profile;                  // the profile it was judged by, and its version
+  int profileVersion = 0;
 };
 
-// The run's verdict. No asset, no winding temperature, or a figure a limit needs that is
-// not available: Not assessed, with why; but a limit that fails fails the run whatever
-// else is missing. A resistance over the meter's range passes any minimum.
-Verdict Judge(const std::optional<AssetRating>& asset, std::optional<double> windingC, const InsulationIndices& figures);
+// The run's verdict by `profile`. No asset, no winding temperature, a figure a limit needs
+// that is not available, or a test voltage below the profile's for the asset's rating:
+// Not assessed, with why; but a limit that fails fails the run whatever else is missing.
+// A resistance over the meter's range passes any minimum.
+Verdict Judge(const Profile& profile, const std::optional<AssetRating>& asset, std::optional<double> windingC,
+              const InsulationIndices& figures);
 
 // "Pass", "Fail: R(60 s) at 40 °C 75.0 M ohm is below 100 M ohm (IEEE 43-2013, ...)",
 // "Not assessed: no asset", with numbers as `numbers` writes them. A failed figure has as

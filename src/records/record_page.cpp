@@ -305,7 +305,8 @@ int RenderRecordPage(PageCanvas& pages, const TestRun& run, const std::optional<
   // What the run was judged on when it was kept or last changed; a run kept before the
   // records kept that is shown against its asset as it is now, saying so.
   const InsulationIndices figures = ComputeIndices(run.readings);
-  const Verdict now = Judge(asset ? std::optional<AssetRating>(asset->rating) : std::nullopt, run.windingC, figures);
+  const Verdict now = Judge(asset ? BuiltInProfileFor(asset->rating) : DefaultProfile(AssetKind::RotatingMachine),
+                            asset ? std::optional<AssetRating>(asset->rating) : std::nullopt, run.windingC, figures);
   std::vector<LimitCheck> checks;
   for (const JudgedLimit& judged : run.limits) checks.push_back(CheckOf(judged));
   if (run.limits.empty() && !now.checks.empty()) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/database_error.h"
 #include "records/insulation_assessment.h"
 #include "store/record_tables.h"
 
@@ -26,15 +27,33 @@ ConditionsProblem CheckConditions(const RunConditions& conditions) {
 }
 
 void TakeConditions(TestRun& run, const RunConditions& conditions, const std::optional<Asset>& asset) {
+  TakeConditions(run, conditions, asset,
+                 asset ? BuiltInProfileFor(asset->rating) : DefaultProfile(AssetKind::RotatingMachine));
+}
+
+void TakeConditions(TestRun& run, const RunConditions& conditions, const std::optional<Asset>& asset,
+                    const Profile& profile) {
   run.assetId = asset ? std::optional(asset->id) : std::nullopt;
   run.operatorName = conditions.operatorName;
   run.windingC = conditions.windingC;
   run.humidityPercent = conditions.humidityPercent;
   run.notes = conditions.notes;
-  AssessRun(run, asset);
+  AssessRun(run, asset, profile);
+}
+
+Profile ProfileFor(RecordStore& store, const std::optional<Asset>& asset) {
+  if (!asset) return DefaultProfile(AssetKind::RotatingMachine);
+  const std::string& name = asset->rating.profile;
+  if (name.empty() || BuiltInProfile(name)) return BuiltInProfileFor(asset->rating);
+  if (std::optional<Profile> own = store.ProfileNamed(name)) return *own;
+  throw DatabaseError("the profile \"" + name + "\" that judges " + asset->tag + " is no longer in the test records");
 }
 
 void AssessRun(TestRun& run, const std::optional<Asset>& asset) {
+  AssessRun(run, asset, asset ? BuiltInProfileFor(asset->rating) : DefaultProfile(AssetKind::RotatingMachine));
+}
+
+void AssessRun(TestRun& run, const std::optional<Asset>& asset, const Profile& profile) {
   const InsulationIndices figures = ComputeIndices(run.readings);
   run.testVolts = figures.testVoltage.value;
   run.durationSeconds = figures.durationSeconds;
@@ -42,21 +61,24 @@ void AssessRun(TestRun& run, const std::optional<Asset>& asset) {
   run.r30 = figures.r30.value;
   run.r60 = figures.r60.value;
   run.r600 = figures.r600.value;
-  run.dar = figures.dar.value;
+  run.dar = AbsorptionRatioOf(profile, figures).value;
   run.pi = figures.pi.value;
   run.assetId = asset ? std::optional<std::int64_t>(asset->id) : std::nullopt;
-  const double base = asset ? asset->rating.baseTemperatureC : 40;
-  const CorrectedResistance corrected = CorrectToBase(figures.r60, run.windingC, base);
+  const double base = asset ? asset->rating.baseTemperatureC : profile.baseC;
+  const CorrectedResistance corrected = CorrectToBase(profile.correction, figures.r60, run.windingC, base);
   run.r60Corrected = corrected.megaOhm;
   run.baseC = base;
   run.correctionFactor = corrected.factor;
   run.correctionMethod = corrected.method;
   const Verdict verdict =
-      Judge(asset ? std::optional<AssetRating>(asset->rating) : std::nullopt, run.windingC, figures);
+      Judge(profile, asset ? std::optional<AssetRating>(asset->rating) : std::nullopt, run.windingC, figures);
   run.verdict = verdict.kind;
   run.verdictText = DescribeVerdict(verdict);
   run.verdictReason = DescribeVerdictReason(verdict);
   run.limits = JudgedLimits(verdict);
+  run.profile = verdict.profile;
+  run.profileVersion = verdict.profileVersion;
+  run.darRatio = profile.dar;
 }
 
 std::vector<std::vector<RecordedReading>> ReadingsOfRows(const std::vector<RunRow>& rows) {

@@ -10,6 +10,8 @@
 
 #include "export/insulation_indices.h"
 #include "platform/local_time.h"
+#include "records/profile.h"
+#include "store/record_store.h"
 #include "store/test_record.h"
 
 namespace kelvatrix {
@@ -44,10 +46,21 @@ std::vector<TestRun> RecordsOfDownload(const std::vector<RunRow>& rows, const st
 
 // A record's figures, correction and verdict made again from its readings, its asset and
 // its conditions (after any of them changed).
+// By the asset's built-in profile (or its kind's default), or by `profile`.
 void AssessRun(TestRun& run, const std::optional<Asset>& asset);
+void AssessRun(TestRun& run, const std::optional<Asset>& asset, const Profile& profile);
 
 // A kept run given its asset (nothing: none) and the operator's conditions (their tag
-// aside: the asset is the one given), its figures, correction and verdict made again.
+// aside: the asset is the one given), its figures, correction and verdict made again, by
+// the asset's built-in profile or by `profile`.
 void TakeConditions(TestRun& run, const RunConditions& conditions, const std::optional<Asset>& asset);
+void TakeConditions(TestRun& run, const RunConditions& conditions, const std::optional<Asset>& asset,
+                    const Profile& profile);
+
+// The profile the runs of `asset` are judged by: a built-in one by its name, else the
+// plant's own of that name in `store`, else (no name) its kind's default. A plant's own
+// profile no longer in the records raises DatabaseError: no run is judged by criteria
+// nobody chose.
+Profile ProfileFor(RecordStore& store, const std::optional<Asset>& asset);
 
 }  // namespace kelvatrix

@@ -3,81 +3,21 @@
 #include <algorithm>
 #include <cmath>
 #include <cctype>
-#include <charconv>
 
 #include "platform/database_error.h"
 #include "platform/random_identity.h"
+#include "store/profile_record.h"
 #include "store/record_tables.h"
+#include "store/record_values.h"
 
 namespace kelvatrix {
 namespace {
-
-OdbcText Number(std::optional<double> value) {
-  if (!value) return std::nullopt;
-  char text[32];
-  const auto [end, error] = std::to_chars(text, text + sizeof text, *value);
-  return std::string(text, error == std::errc() ? end : text);
-}
-
-OdbcText Integer(std::optional<std::int64_t> value) {
-  if (!value) return std::nullopt;
-  return std::to_string(*value);
-}
-
-// A number as a driver writes it: all of it read ("6.6", "1e+06"), a decimal comma taken
-// for the point (the Access driver may follow the regional settings).
-std::optional<double> NumberOf(const OdbcText& text) {
-  if (!text || text->empty()) return std::nullopt;
-  std::string plain = *text;
-  if (plain.find('.') == std::string::npos) std::replace(plain.begin(), plain.end(), ',', '.');
-  double value = 0;
-  const auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
-  if (error != std::errc() || end != plain.data() + plain.size())
-    throw DatabaseError("'" + *text + "' in the records is not a number");
-  return value;
-}
-
-std::int64_t IntegerOf(const OdbcText& text) {
-  if (!text || text->empty()) return 0;
-  std::int64_t value = 0;
-  const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
-  if (error == std::errc() && end == text->data() + text->size()) return value;
-  // A driver that writes an integer column as a number with decimals ("12.0").
-  const std::optional<double> number = NumberOf(text);
-  if (!number || *number != std::floor(*number) || std::abs(*number) > 9.0e15)
-    throw DatabaseError("'" + *text + "' in the records is not an integer");
-  return static_cast<std::int64_t>(*number);
-}
-
-std::string TextOf(const OdbcText& text) { return text.value_or(std::string()); }
-
-// A time as the drivers give it back ("2026-12-13 08:15:00", "... 08:15:00.000"): to the second.
-std::string TimeOf(const OdbcText& text) { return TextOf(text).substr(0, 19); }
-
-// Texts no longer than their columns, counted in characters: SQLite takes any length,
-// PostgreSQL and Access refuse what is longer, and a run kept on one is kept on all.
-void CheckLengths(const std::vector<RecordColumn>& columns, const std::vector<OdbcText>& values) {
-  std::size_t value = 0;
-  for (const RecordColumn& column : columns) {
-    if (column.type == RecordColumn::Type::Id) continue;
-    const OdbcText& text = values.at(value++);
-    if (column.type != RecordColumn::Type::Text || !text) continue;
-    const auto characters = static_cast<std::size_t>(
-        std::count_if(text->begin(), text->end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-    if (characters > static_cast<std::size_t>(column.size)) {
-      std::string name = column.name;
-      std::replace(name.begin(), name.end(), '_', ' ');
-      throw DatabaseError("The " + name + " \"" + *text + "\" is longer than " + std::to_string(column.size) +
-                          " characters");
-    }
-  }
-}
 
 std::vector<OdbcText> AssetValues(const Asset& asset) {
   const AssetRating& r = asset.rating;
   return {asset.tag, asset.description, asset.location, KindName(r.kind), Number(r.ratedKv), ClassName(r.insulation),
           FormName(r.winding), EraName(r.era), Number(r.baseTemperatureC), Number(r.own.minResistanceMegaOhm),
-          Number(r.own.minPolarisationIndex), Number(r.own.minAbsorptionRatio)};
+          Number(r.own.minPolarisationIndex), Number(r.own.minAbsorptionRatio), TextOrNull(r.profile)};
 }
 
 Asset AssetOf(const std::vector<OdbcText>& row) {
@@ -96,17 +36,18 @@ Asset AssetOf(const std::vector<OdbcText>& row) {
   r.own.minResistanceMegaOhm = NumberOf(row[10]);
   r.own.minPolarisationIndex = NumberOf(row[11]);
   r.own.minAbsorptionRatio = NumberOf(row[12]);
+  r.profile = TextOf(row[13]);
   return asset;
 }
-
-OdbcText TextOrNull(const std::string& text) { return text.empty() ? OdbcText() : OdbcText(text); }
 
 std::vector<OdbcText> RunValues(const TestRun& run) {
   return {Integer(run.assetId), run.takenAt, Integer(run.utcOffsetMinutes), run.operatorName, Number(run.windingC),
           Number(run.humidityPercent), run.notes, run.host, Number(run.testVolts), Integer(run.durationSeconds),
           Number(run.r15), Number(run.r30), Number(run.r60), Number(run.r600), Number(run.dar), Number(run.pi),
           Number(run.r60Corrected), Number(run.baseC), Number(run.correctionFactor), run.correctionMethod,
-          VerdictName(run.verdict), run.verdictText, TextOrNull(run.uuid), TextOrNull(run.endedEarly)};
+          VerdictName(run.verdict), run.verdictText, TextOrNull(run.uuid), TextOrNull(run.endedEarly),
+          TextOrNull(run.profile), run.profile.empty() ? OdbcText() : Integer(run.profileVersion),
+          AbsorptionRatioName(run.darRatio)};
 }
 
 std::vector<OdbcText> LimitValues(std::int64_t runId, std::size_t seq, const JudgedLimit& limit) {
@@ -176,6 +117,10 @@ TestRun RunOf(const std::vector<OdbcText>& row) {
   if (run.verdictText.rfind(kind, 0) == 0) run.verdictReason = run.verdictText.substr(kind.size());
   run.uuid = TextOf(row[23]);
   run.endedEarly = TextOf(row[24]);
+  // Runs kept before profiles were judged by IEEE 43-2013 with DAR as R(60 s)/R(30 s).
+  run.profile = TextOf(row[25]);
+  run.profileVersion = static_cast<int>(IntegerOf(row[26]));
+  run.darRatio = AbsorptionRatioNamed(TextOf(row[27])).value_or(AbsorptionRatio::R60ToR30);
   return run;
 }
 

@@ -12,6 +12,7 @@
 
 #include "platform/odbc.h"
 #include "store/database_dialect.h"
+#include "store/profile_record.h"
 #include "store/record_tables.h"
 #include "store/test_record.h"
 
@@ -73,6 +74,16 @@ class RecordStore {
   void UpdateRun(const TestRun& run);
   // Removes a run and its readings together.
   void DeleteRun(std::int64_t id);
+
+  // A plant's own profiles, by name (the built-in ones are the program's, not kept here).
+  std::vector<Profile> Profiles();
+  std::optional<Profile> ProfileNamed(const std::string& name);
+  // Keeps `profile` under its name: a new one as version 1, one that is there with its
+  // version counted up; returns it as kept. Raises DatabaseError for a name another
+  // profile has (`renamedFrom` names the one being changed, where its name changes).
+  Profile SaveProfile(const Profile& profile, const std::string& renamedFrom = {});
+  // Removes a profile no asset is judged by; raises DatabaseError saying how many are.
+  void DeleteProfile(const std::string& name);
 
  private:
   // A table's columns, lower case; nothing where it is not there.

@@ -57,6 +57,8 @@ const std::vector<RecordColumn>& AssetColumns() {
       {"min_resistance_mohm", Type::Real},
       {"min_pi", Type::Real},
       {"min_dar", Type::Real},
+      // Since assets are judged by profiles: empty, the kind's default.
+      {"profile", Type::Text, kProfileNameCharacters},
   };
   return columns;
 }
@@ -89,6 +91,10 @@ const std::vector<RecordColumn>& RunColumns() {
       // Since runs have an identity of their own: unique across benches and databases.
       {"uuid", Type::Text, 36},
       {"ended_early", Type::Text, 255},
+      // Since runs are judged by profiles: which, in which version, and which ratio DAR is.
+      {"profile", Type::Text, kProfileNameCharacters},
+      {"profile_version", Type::Integer},
+      {"dar_ratio", Type::Text, 20},
   };
   return columns;
 }
@@ -99,6 +105,31 @@ const std::vector<RecordColumn>& LimitColumns() {
       {"minimum", Type::Real},    {"at_c", Type::Real},          {"source", Type::Text, 20},
       {"basis", Type::Text, 255}, {"outcome", Type::Text, 20},   {"value", Type::Real},
       {"reason", Type::LongText},
+  };
+  return columns;
+}
+
+const std::vector<RecordColumn>& ProfileColumns() {
+  static const std::vector<RecordColumn> columns = {
+      {"id", Type::Id},
+      {"name", Type::Text, kProfileNameCharacters},
+      {"version", Type::Integer},
+      {"apparatus", Type::Text, 20},
+      {"source", Type::Text, 255},
+      {"base_temperature_c", Type::Real},
+      {"correction", Type::Text, 20},
+      {"halving_c", Type::Real},
+      {"factors", Type::LongText},
+      {"rule_of_thumb", Type::Integer},
+      {"correction_source", Type::Text, 255},
+      {"resistance_rule", Type::Text, 40},
+      {"min_resistance_mohm", Type::Real},
+      {"voltage_classes", Type::LongText},
+      {"pi_rule", Type::Text, 40},
+      {"min_pi", Type::Real},
+      {"min_dar", Type::Real},
+      {"dar_ratio", Type::Text, 20},
+      {"pi_waived_above_mohm", Type::Real},
   };
   return columns;
 }
@@ -133,6 +164,10 @@ std::vector<RecordTable> RecordTables(const DatabaseDialect& dialect) {
        {{"uuid", uuidIndex}}},
       {"testreading", &ReadingColumns(), {Create(dialect, "testreading", ReadingColumns(), key("testreading_key"))}, {}},
       {"testlimit", &LimitColumns(), {Create(dialect, "testlimit", LimitColumns(), key("testlimit_key"))}, {}},
+      {"profile", &ProfileColumns(),
+       {Create(dialect, "profile", ProfileColumns(),
+               ", CONSTRAINT profile_name UNIQUE (" + QuotedField(dialect, "name") + ")")},
+       {}},
   };
 }
 

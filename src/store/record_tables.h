@@ -1,8 +1,9 @@
 #pragma once
 // The test records' tables, in any database the dialect knows: `asset` (one row an asset,
 // its tag unique), `testrun` (one row a run: when, conditions, figures, the correction
-// and the verdict) and `testreading` (one row a reading of a run, numbers in V, M ohm and
-// s). Their columns in order, and the statements made of them.
+// and the verdict), `testreading` (one row a reading of a run, numbers in V, M ohm and
+// s), `testlimit` (the limits a run was judged against) and `profile` (a plant's own
+// criteria, its name unique). Their columns in order, and the statements made of them.
 
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@ namespace kelvatrix {
 // them where it is typed, not when the run is kept.
 inline constexpr int kTagCharacters = 64;
 inline constexpr int kOperatorCharacters = 100;
+inline constexpr int kProfileNameCharacters = 64;
 
 struct RecordColumn {
   const char* name;
@@ -25,6 +27,7 @@ struct RecordColumn {
 const std::vector<RecordColumn>& AssetColumns();    // "id" first
 const std::vector<RecordColumn>& RunColumns();      // "id" first
 const std::vector<RecordColumn>& ReadingColumns();  // "run_id", "seq", ...
+const std::vector<RecordColumn>& ProfileColumns();  // "id", "name", "version", ...: a plant's own profiles
 const std::vector<RecordColumn>& LimitColumns();    // "run_id", "seq", ...: the limits a run was judged on
 
 // Each table, its columns and the statements that make it (its indexes with it), IF NOT

@@ -32,6 +32,7 @@ struct AssetRating {
   WindingEra era = WindingEra::NotKnown;
   double baseTemperatureC = 40;
   OwnLimits own;
+  std::string profile;  // the profile its runs are judged by; empty: its kind's default
 };
 
 struct Asset {
@@ -41,6 +42,9 @@ struct Asset {
   std::string location;
   AssetRating rating;
 };
+
+// Which ratio a run's DAR is.
+enum class AbsorptionRatio { R60ToR30, R60ToR15 };
 
 // A run's verdict: kept by its name ("Pass", "Fail", "Not assessed").
 enum class VerdictKind { Pass, Fail, NotAssessed };
@@ -82,6 +86,7 @@ struct TestRun {
   std::optional<double> testVolts;
   int durationSeconds = 0;
   std::optional<double> r15, r30, r60, r600, dar, pi;  // M ohm; ratios
+  AbsorptionRatio darRatio = AbsorptionRatio::R60ToR30;
   std::optional<double> r60Corrected;                   // at baseC
   double baseC = 40;
   std::optional<double> correctionFactor;
@@ -90,6 +95,8 @@ struct TestRun {
   std::string verdictText;    // the whole sentence: "Fail: PI 1.998 is below 2.00 (...)"
   std::string verdictReason;  // the failed limits, or why not assessed: what follows the kind
   std::vector<JudgedLimit> limits;  // as judged; nothing for a run listed without its details
+  std::string profile;              // the profile it was judged by ("IEEE 43-2013"), and its version
+  int profileVersion = 0;
   std::vector<RecordedReading> readings;
   // Figures the database held that no run can have (a PI of 3e10, a negative resistance),
   // as read ("PI 3e+10"): left out of the run, so that nothing draws or judges them.

@@ -328,7 +328,7 @@ TEST_F(WaitingRunTest, WhatAKillLeftIsKeptOnceAtTheNextStart) {
   ASSERT_TRUE(journal.Write(committed, error));
   {
     RecordStore store("DSN=kelvatrix");
-    for (TestRun run : RunsOfEntry(committed, std::nullopt)) store.KeepRun(run);
+    for (TestRun run : RunsOfEntry(committed, std::nullopt, DefaultProfile(AssetKind::RotatingMachine))) store.KeepRun(run);
   }
   MeasurementTable(kDataSourceName).Reset();
   source.InsertRun(294, "M ohm");

@@ -9,6 +9,8 @@
 namespace kelvatrix {
 namespace {
 
+const Profile& Ieee() { return DefaultProfile(AssetKind::RotatingMachine); }
+
 TEST(CorrectToBase, HalvesTheResistanceForEveryTenDegreesWarmer) {
   const struct {
     double megaOhm, windingC, baseC, factor, corrected;
@@ -22,16 +24,17 @@ TEST(CorrectToBase, HalvesTheResistanceForEveryTenDegreesWarmer) {
       {80, 32.5, 40, 0.5946036, 47.56829, "IEEE 43-2013: R x 0.5^((40 - 32.5) / 10)"},
   };
   for (const auto& c : cases) {
-    const CorrectedResistance r = CorrectToBase({c.megaOhm, {}}, c.windingC, c.baseC);
+    const CorrectedResistance r = CorrectToBase(Ieee().correction, {c.megaOhm, {}}, c.windingC, c.baseC);
     ASSERT_TRUE(r.megaOhm) << c.method;
     EXPECT_NEAR(*r.factor, c.factor, 1e-6) << c.method;
     EXPECT_NEAR(*r.megaOhm, c.corrected, 1e-4) << c.method;
     EXPECT_EQ(r.method, c.method);
   }
-  const CorrectedResistance noTemperature = CorrectToBase({100.0, {}}, std::nullopt, 40);
+  const CorrectedResistance noTemperature = CorrectToBase(Ieee().correction, {100.0, {}}, std::nullopt, 40);
   EXPECT_FALSE(noTemperature.megaOhm);
   EXPECT_EQ(noTemperature.method, "not corrected: no winding temperature");
-  const CorrectedResistance noFigure = CorrectToBase({std::nullopt, "the readings end at 45 s"}, 30.0, 40);
+  const CorrectedResistance noFigure =
+      CorrectToBase(Ieee().correction, {std::nullopt, "the readings end at 45 s"}, 30.0, 40);
   EXPECT_FALSE(noFigure.megaOhm);
   EXPECT_EQ(noFigure.method, "not corrected: R(60 s) is not available (the readings end at 45 s)");
 }
@@ -135,8 +138,8 @@ TEST(Judge, VerdictsWorkedOutByHand) {
        "Not assessed: the insulation class is not known (the PI limit depends on it)"},
       {"the insulation class missing where the PI is waived: 11,200 at 30 degC is 5,600 at 40",
        Machine(6.6, F::FormWound, E::From1970, C::NotKnown), 30, Figures({11200.0, {}}, {3.45, {}}), "Pass"},
-      {"a cable without limits of its own", cable, 20, Figures({500.0, {}}, {2.5, {}}),
-       "Not assessed: IEEE 43-2013 sets no limits for a cable, and the asset has none of its own"},
+      {"a cable without a rated voltage, by its kind's profile", cable, 20, Figures({500.0, {}}, {2.5, {}}),
+       "Not assessed: the rated voltage is not known (the limit of ANSI/NETA MTS-2019 Table 100.1 depends on it)"},
       {"a cable's own limit at 20 degC: 800 at 25 degC is 1,131", cableWithOwn, 25, Figures({800.0, {}}, {1.1, {}}), "Pass"},
       {"a plant's own limits take the place of the standard's", strict, 30, Figures({500.0, {}}, {2.5, {}}),
        "Fail: R(60 s) at 40 \u00B0C 250 M ohm is below 300 M ohm (the asset's own); PI 2.50 is below 3.00 (the asset's own)"},
@@ -153,7 +156,8 @@ TEST(Judge, VerdictsWorkedOutByHand) {
        "about 1970)"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(DescribeVerdict(Judge(c.asset, c.windingC, c.figures)), c.verdict) << c.name;
+    const Profile& profile = c.asset ? BuiltInProfileFor(*c.asset) : Ieee();
+    EXPECT_EQ(DescribeVerdict(Judge(profile, c.asset, c.windingC, c.figures)), c.verdict) << c.name;
   }
 }
 
@@ -161,9 +165,9 @@ TEST(Judge, VerdictsWorkedOutByHand) {
 // writes a decimal comma.
 TEST(Judge, TheVerdictIsWrittenInTheReadersNumbers) {
   const AssetRating asset = Machine(6.6, WindingForm::FormWound, WindingEra::From1970, InsulationClass::B);
-  const Verdict verdict = Judge(asset, 40, Figures({1500.0, {}}, {1.5, {}}));
+  const Verdict verdict = Judge(Ieee(), asset, 40, Figures({1500.0, {}}, {1.5, {}}));
   EXPECT_EQ(DescribeVerdict(verdict, {".", ","}), "Fail: PI 1,50 is below 2,00 (IEEE 43-2013, class B)");
-  const Limits limits = LimitsFor(asset);
+  const Limits limits = LimitsFor(Ieee(), asset);
   ASSERT_EQ(limits.limits.size(), 2u);
   EXPECT_EQ(DescribeLimit(limits.limits[0], {".", ","}),
             "R(60 s) at 40 \u00B0C at least 100 M ohm (IEEE 43-2013, form-wound winding built after about 1970)");

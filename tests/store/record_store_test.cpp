@@ -315,6 +315,26 @@ TEST_P(RecordStoreTest, ATextLongerThanItsColumnIsRefusedEverywhere) {
   EXPECT_EQ(store->RunsOf(std::nullopt).size(), 1u);
 }
 
+// A plant's own criteria for its oil-filled transformers, every field set.
+Profile PlantProfile(const std::string& name) {
+  Profile profile;
+  profile.name = name;
+  profile.apparatus = AssetKind::Transformer;
+  profile.source = "Works standard 7, Tab. 2";
+  profile.baseC = 20;
+  profile.correction = {TemperatureCorrection::Kind::FactorTable, 10, {{10, 0.5}, {20, 1}, {30, 1.98}, {40, 3.95}}, false,
+                        "works factors"};
+  profile.resistance = ResistanceRule::ByRatedVoltage;
+  profile.fixedMegaOhm = 0;
+  profile.rows = {{1000, 1000, 100}, {15000, 2500, std::nullopt}, {34000, std::nullopt, 100000}};
+  profile.polarisation = PolarisationRule::Fixed;
+  profile.piMinimum = 1.25;
+  profile.darMinimum = 1.3;
+  profile.dar = AbsorptionRatio::R60ToR15;
+  profile.piWaivedAboveMegaOhm = 20000;
+  return profile;
+}
+
 // A records database an earlier release made (runs without an identity, no limits kept)
 // gains what is new without losing a run: every run is there, with an identity of its own.
 TEST_P(RecordStoreTest, AnEarlierReleasesRecordsGainWhatIsNewAndLoseNothing) {
@@ -324,6 +344,10 @@ TEST_P(RecordStoreTest, AnEarlierReleasesRecordsGainWhatIsNewAndLoseNothing) {
   Query("DROP TABLE testlimit");
   Query("ALTER TABLE testrun DROP COLUMN uuid");
   Query("ALTER TABLE testrun DROP COLUMN ended_early");
+  Query("DROP TABLE profile");
+  Query("ALTER TABLE asset DROP COLUMN profile");
+  for (const char* column : {"profile", "profile_version", "dar_ratio"})
+    Query(std::string("ALTER TABLE testrun DROP COLUMN ") + column);
   Query("INSERT INTO asset (tag, kind, base_temperature_c) VALUES ('M-1', 'rotating machine', 40)");
   for (const char* when : {"2020-01-01 10:00:00", "2021-01-01 10:00:00"}) {
     Query(std::string("INSERT INTO testrun (asset_id, taken_at, utc_offset_min, r60_mohm, verdict, verdict_text, "
@@ -347,6 +371,71 @@ TEST_P(RecordStoreTest, AnEarlierReleasesRecordsGainWhatIsNewAndLoseNothing) {
   next.limits = {{LimitFigure::Resistance, 100, 40, LimitSource::Standard, "IEEE 43-2013", LimitOutcome::Passed, 500.0, ""}};
   EXPECT_EQ(Open()->Run(store->KeepRun(next))->limits.size(), 1u);
   EXPECT_EQ(Open()->RunsOf(1).size(), 3u) << "opened again: nothing added twice";
+  // Runs kept before profiles say none, their DAR the one ratio there was; assets gain a
+  // profile of their own and the records a table of profiles.
+  EXPECT_EQ(runs[0].profile, "");
+  EXPECT_EQ(runs[0].darRatio, AbsorptionRatio::R60ToR30);
+  Asset motor = *store->AssetById(1);
+  EXPECT_EQ(motor.rating.profile, "");
+  store->SaveProfile(PlantProfile("Plant motors"));
+  motor.rating.profile = "Plant motors";
+  store->UpdateAsset(motor);
+  EXPECT_EQ(Open()->AssetById(1)->rating.profile, "Plant motors");
+}
+
+// A profile kept comes back whole, counts its changes, follows a new name into its
+// assets, and is not removed while an asset is judged by it.
+TEST_P(RecordStoreTest, APlantsProfileIsKeptVersionedRenamedAndHeldWhileInUse) {
+  auto store = Open();
+  const Profile made = PlantProfile("Трансформаторы");
+  EXPECT_EQ(store->SaveProfile(made).version, 1);
+  const std::optional<Profile> back = Open()->ProfileNamed(made.name);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->version, 1);
+  EXPECT_FALSE(back->builtIn);
+  EXPECT_EQ(back->apparatus, made.apparatus);
+  EXPECT_EQ(back->source, made.source);
+  EXPECT_EQ(back->baseC, made.baseC);
+  EXPECT_EQ(back->correction.kind, made.correction.kind);
+  EXPECT_EQ(FactorsText(back->correction.factors), "10:0.5;20:1;30:1.98;40:3.95");
+  EXPECT_EQ(back->correction.source, "works factors");
+  EXPECT_EQ(back->resistance, made.resistance);
+  EXPECT_EQ(VoltageRowsText(back->rows), "1000:1000:100;15000:2500:;34000::100000");
+  EXPECT_EQ(back->polarisation, made.polarisation);
+  EXPECT_EQ(back->piMinimum, 1.25);
+  EXPECT_EQ(back->darMinimum, 1.3);
+  EXPECT_EQ(back->dar, AbsorptionRatio::R60ToR15);
+  EXPECT_EQ(back->piWaivedAboveMegaOhm, 20000);
+
+  Profile changed = *back;
+  changed.darMinimum.reset();
+  EXPECT_EQ(store->SaveProfile(changed).version, 2);
+  EXPECT_EQ(Open()->ProfileNamed(made.name)->darMinimum, std::nullopt);
+
+  Asset transformer = Motor("T-1");
+  transformer.rating.kind = AssetKind::Transformer;
+  transformer.rating.profile = made.name;
+  transformer.id = store->AddAsset(transformer);
+  try {
+    store->DeleteProfile(made.name);
+    FAIL() << "a profile in use was removed";
+  } catch (const DatabaseError& error) {
+    EXPECT_NE(std::string(error.what()).find("judges 1 asset; give it another first"), std::string::npos) << error.what();
+  }
+  store->SaveProfile(PlantProfile("Other"));
+  Profile renamed = changed;
+  renamed.name = "Other";
+  EXPECT_THROW(store->SaveProfile(renamed, made.name), DatabaseError) << "a name another profile has";
+  renamed.name = "Oil, works standard 7";
+  EXPECT_EQ(store->SaveProfile(renamed, made.name).version, 3);
+  EXPECT_EQ(store->AssetById(transformer.id)->rating.profile, "Oil, works standard 7");
+  EXPECT_FALSE(store->ProfileNamed(made.name));
+  transformer = *store->AssetById(transformer.id);
+  transformer.rating.profile.clear();
+  store->UpdateAsset(transformer);
+  store->DeleteProfile("Oil, works standard 7");
+  store->DeleteProfile("Other");
+  EXPECT_TRUE(Open()->Profiles().empty());
 }
 
 // Two benches keeping the first run of the same new tag at once: both runs are kept, under

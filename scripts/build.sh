@@ -30,6 +30,13 @@ esac
 case "$flavour" in
   asan|tsan) configure+=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG") ;;
 esac
+# Every flavour but the normal one compiles a few files at once (a unity build): the test
+# command builds five flavours from nothing, and this halves their time. The normal build
+# stays file by file, so that a file that compiles only beside another is found there.
+case "$flavour" in
+  plain) configure+=(-DCMAKE_UNITY_BUILD=OFF) ;;
+  *) configure+=(-DCMAKE_UNITY_BUILD=ON) ;;
+esac
 case "$flavour" in
   windows32) configure+=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" -DKELVATRIX_WITH_QT=OFF) ;;
   windows64) configure+=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake" -DKELVATRIX_WITH_QT=OFF) ;;

@@ -15,7 +15,7 @@
 namespace kelvatrix {
 namespace {
 
-bool Fail(int code) { return HidFail(static_cast<std::uint32_t>(code)); }
+bool FailWith(int code) { return HidFail(static_cast<std::uint32_t>(code)); }
 
 // The errors a read gets from a node whose device has gone: hidraw answers EIO once the
 // device is disconnected, other paths ENODEV or ENXIO.
@@ -54,17 +54,17 @@ void HidrawHandle::Close() {
 }
 
 bool HidrawHandle::GetAttributes(HidAttributes& attributes) {
-  if (closed_) return Fail(EBADF);
+  if (closed_) return FailWith(EBADF);
   const auto fromSysfs = hidraw::AttributesFromSysfs(syspath_);
   if (fd_ >= 0) {
     hidraw_devinfo info{};
-    if (ioctl(fd_, HIDIOCGRAWINFO, &info) < 0) return Fail(errno);
+    if (ioctl(fd_, HIDIOCGRAWINFO, &info) < 0) return FailWith(errno);
     attributes.VendorID = static_cast<std::uint16_t>(info.vendor);
     attributes.ProductID = static_cast<std::uint16_t>(info.product);
     attributes.VersionNumber = fromSysfs ? fromSysfs->VersionNumber : 0;
     return true;
   }
-  if (!fromSysfs) return Fail(ENODEV);
+  if (!fromSysfs) return FailWith(ENODEV);
   attributes.VendorID = fromSysfs->VendorID;
   attributes.ProductID = fromSysfs->ProductID;
   attributes.VersionNumber = fromSysfs->VersionNumber;
@@ -73,13 +73,13 @@ bool HidrawHandle::GetAttributes(HidAttributes& attributes) {
 
 std::shared_ptr<const HidPreparsedData> HidrawHandle::GetPreparsedData() {
   if (closed_) {
-    Fail(EBADF);
+    FailWith(EBADF);
     return nullptr;
   }
   const auto descriptor = ReadDescriptor();
   const auto parsed = ParseReportDescriptor(descriptor.data(), descriptor.size());
   if (descriptor.empty() || !parsed.ok) {
-    Fail(EINVAL);
+    FailWith(EINVAL);
     return nullptr;
   }
   return std::make_shared<FixedPreparsedData>(parsed.info.caps);
@@ -87,18 +87,18 @@ std::shared_ptr<const HidPreparsedData> HidrawHandle::GetPreparsedData() {
 
 bool HidrawHandle::Write(const std::uint8_t* buffer, std::uint32_t count, std::uint32_t& written) {
   written = 0;
-  if (closed_ || fd_ < 0) return Fail(EBADF);
-  if (Gone()) return Fail(ENODEV);
-  if (access_ != HidAccess::ReadWrite && access_ != HidAccess::OverlappedWrite) return Fail(EBADF);
+  if (closed_ || fd_ < 0) return FailWith(EBADF);
+  if (Gone()) return FailWith(ENODEV);
+  if (access_ != HidAccess::ReadWrite && access_ != HidAccess::OverlappedWrite) return FailWith(EBADF);
   const ssize_t n = write(fd_, buffer, count);
-  if (n < 0) return Fail(errno);
+  if (n < 0) return FailWith(errno);
   written = static_cast<std::uint32_t>(n);
   return written == count;
 }
 
 bool HidrawHandle::BeginRead(std::uint8_t* buffer, std::uint32_t count) {
-  if (closed_ || fd_ < 0 || access_ != HidAccess::OverlappedRead) return Fail(EBADF);
-  if (Gone()) return Fail(ENODEV);  // a vanished node is a read that cannot start
+  if (closed_ || fd_ < 0 || access_ != HidAccess::OverlappedRead) return FailWith(EBADF);
+  if (Gone()) return FailWith(ENODEV);  // a vanished node is a read that cannot start
   buffer_ = buffer;
   count_ = count;
   started_ = true;
@@ -119,7 +119,7 @@ HidWait HidrawHandle::WaitRead(std::int32_t ms) {
   }
   started_ = false;
   if (ready < 0 || closed_ || (fds[1].revents & POLLIN)) {
-    Fail(ready < 0 ? errno : ECANCELED);
+    FailWith(ready < 0 ? errno : ECANCELED);
     return HidWait::Completed;
   }
   if (!(fds[0].revents & POLLIN)) {  // hang-up or error without data: the node has gone
@@ -132,7 +132,7 @@ HidWait HidrawHandle::WaitRead(std::int32_t ms) {
 
 void HidrawHandle::MarkGone(int code) {
   if (node_) node_->gone = true;
-  Fail(code);
+  FailWith(code);
 }
 
 void HidrawHandle::ReadOne() {
@@ -150,7 +150,7 @@ void HidrawHandle::ReadOne() {
     if (MeansGone(errno)) {
       MarkGone(errno);
     } else {
-      Fail(errno);
+      FailWith(errno);
     }
     return;
   }
@@ -171,7 +171,7 @@ void HidrawHandle::ReadOne() {
 
 bool HidrawHandle::ReadResult(std::uint32_t& count) {
   count = 0;
-  if (closed_ || !succeeded_) return Fail(closed_ ? ECANCELED : EIO);
+  if (closed_ || !succeeded_) return FailWith(closed_ ? ECANCELED : EIO);
   count = result_;
   return true;
 }

@@ -112,8 +112,12 @@ void Win32RecordsWindow::LayOut() {
   const int top = said;
   Place(search_, 8, top + 8, kLeftWidth - 8, 24);
   Place(assets_, 8, top + 38, kLeftWidth - 8, height - 38 - 42);
+  // The assets' buttons share the list's width: the third ran under the runs' list.
+  const int gap = 6;
+  const int count = static_cast<int>(assetButtons_.size());
+  const int buttonWidth = (kLeftWidth - 8 - gap * (count - 1)) / count;
   int x = 8;
-  for (HWND button : assetButtons_) Place(button, x, top + height - 36, 140, 28), x += 146;
+  for (HWND button : assetButtons_) Place(button, x, top + height - 36, buttonWidth, 28), x += buttonWidth + gap;
   const int right = kLeftWidth + 8;
   const int rightWidth = width - right - 8;
   const int runsHeight = (height - 16) * 45 / 100;

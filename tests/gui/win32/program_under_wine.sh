@@ -100,6 +100,9 @@ if [ ! -f "$WINEPREFIX/.kelvatrix-ready" ]; then
   "$wineserver" -w
   touch "$WINEPREFIX/.kelvatrix-ready"
 fi
+# The window starts as on a new machine: nothing remembered from a hand-run program in the
+# same prefix (the records it was pointed at, an operator's name).
+rm -f "$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/Kelvatrix/kelvatrix.ini"
 # What the window test waits for, polled every tenth of a second for at most TENTHS.
 find_window() {  # find_window TITLE_REGEX TENTHS: the id of the window once shown, or nothing
   local id= i

@@ -207,6 +207,19 @@ int RunBatch(MainWindow::StartupOutcome outcome, MainWindow& window, MessageLoop
               << problem.text << "; nothing was downloaded" << std::endl;
     return 1;
   }
+  // A profile the records do not have would leave the run waiting for ever.
+  if (const std::string& profile = options.newAsset.profile; !profile.empty()) {
+    try {
+      RecordStore store(window.Records().Connection());
+      if (const auto unknown = UnknownProfile(store, profile)) {
+        std::cerr << "record: --asset-profile: " << *unknown << "; nothing was downloaded" << std::endl;
+        return 1;
+      }
+    } catch (const std::exception& error) {
+      std::cerr << "record: the profiles could not be read: " << error.what() << "; nothing was downloaded" << std::endl;
+      return 1;
+    }
+  }
   // Runs an earlier start left on their way to the records are being kept meanwhile (each
   // said once kept): safe in the journal, they keep no download waiting.
   const auto deadline = MessageLoop::Clock::now() + std::chrono::seconds(10);

@@ -120,6 +120,9 @@ bool RecordOption(const std::vector<std::string>& arguments, std::size_t& i, Com
     if (error.empty()) asset.own.minPolarisationIndex = NumberOption("--asset-min-pi", *minimum, 0, 100, "a ratio", error);
   } else if (auto minimum = OptionValue("--asset-min-dar", arguments, i, error)) {
     if (error.empty()) asset.own.minAbsorptionRatio = NumberOption("--asset-min-dar", *minimum, 0, 100, "a ratio", error);
+  } else if (auto profile = OptionValue("--asset-profile", arguments, i, error)) {
+    if (error.empty() && profile->empty()) error = "--asset-profile needs a profile's name (see --profiles)";
+    if (error.empty()) asset.profile = *profile;
   } else if (auto base = OptionValue("--asset-base", arguments, i, error)) {
     if (error.empty()) {
       asset.baseTemperatureC =
@@ -153,6 +156,11 @@ bool RecordsCommandOption(const std::vector<std::string>& arguments, std::size_t
     const std::string id = needed("a run's number");
     if (error.empty()) options.runId = RunIdOption(argument, id, error).value_or(0);
     if (options.recordsCommand == Command::ExportRun) options.exportFile = needed("a CSV file after the run's number");
+  } else if (argument == "--profiles") {
+    options.recordsCommand = Command::ListProfiles;
+  } else if (argument == "--export-profiles") {
+    options.recordsCommand = Command::ExportProfiles;
+    options.exportFile = needed("a CSV file");
   } else if (argument == "--export-history") {
     options.recordsCommand = Command::ExportHistory;
     options.tag = needed("an asset's tag");
@@ -203,8 +211,8 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& arguments) {
   if (options.printGraph && !options.batch) return {std::nullopt, "--print-graph works with --batch"};
   if (options.printRecord && !options.batch) return {std::nullopt, "--print-record works with --batch"};
   if (options.batch && options.recordsCommand != CommandLine::RecordsCommand::None) {
-    return {std::nullopt, "a records command (--records-list, --export-run, --export-history, --print-run) works "
-                          "without --batch"};
+    return {std::nullopt, "a records command (--records-list, --export-run, --export-history, --print-run, "
+                          "--profiles, --export-profiles) works without --batch"};
   }
   return {options, {}};
 }
@@ -248,7 +256,8 @@ std::string UsageText(const std::string& programName) {
          "  --asset-winding form-wound|random-wound|field, --asset-built before-1970|\n"
          "  1970-or-later, --asset-base C (the base temperature, 40 unless given), and the\n"
          "  plant's own limits in place of IEEE 43's: --asset-min-mohm M (at the base\n"
-         "  temperature), --asset-min-pi PI, --asset-min-dar DAR\n"
+         "  temperature), --asset-min-pi PI, --asset-min-dar DAR, --asset-profile NAME (the\n"
+         "  criteria its runs are judged by; its kind's built-in profile unless given)\n"
          "  Numbers are written with a point before the decimals whatever the locale (a\n"
          "  comma is taken too) and without digit groups: 22.5, -5, 20000. Text that\n"
          "  could be two numbers (20,000 or 1.000,5) is refused.\n"
@@ -256,6 +265,8 @@ std::string UsageText(const std::string& programName) {
          "RECORDS-COMMAND, without a meter:\n"
          "  --records-list [TAG]        the assets, or the runs of the asset TAG\n"
          "  --export-run ID FILE        the readings of run ID as a CSV file\n"
+         "  --profiles                  the profiles runs are judged by, built in and the plant's own\n"
+         "  --export-profiles FILE      every profile as a CSV file\n"
          "  --export-history TAG FILE   one line per run of the asset TAG as a CSV file\n"
          "  --print-run ID              print the one-page record of run ID\n"
          "\n"

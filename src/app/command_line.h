@@ -39,7 +39,7 @@ struct CommandLine {
   bool printRecord = false;
 
   // A records command, run without a meter or a window.
-  enum class RecordsCommand { None, List, ExportRun, ExportHistory, PrintRun };
+  enum class RecordsCommand { None, List, ExportRun, ExportHistory, PrintRun, ListProfiles, ExportProfiles };
   RecordsCommand recordsCommand = RecordsCommand::None;
   std::string tag;               // --records-list's, --export-history's asset
   std::int64_t runId = 0;        // --export-run's, --print-run's run

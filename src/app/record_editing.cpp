@@ -60,7 +60,7 @@ std::optional<RunRecordAnswer> AskRunConditions(const RecordQuestions& ask, cons
 
 std::optional<Asset> AskAssetDetails(const RecordQuestions& ask, const std::vector<Asset>& assets,
                                      const std::string& caption, const Asset& asset) {
-  Form form = AssetForm(caption, asset, ask.numbers);
+  Form form = AssetForm(caption, asset, ask.numbers, ask.profiles);
   while (ask.forms.Edit(form)) {
     AssetRead read = ReadAssetForm(form, asset, ask.numbers);
     if (read.problem.empty()) {

@@ -19,6 +19,9 @@ struct RecordQuestions {
   FormDialogs& forms;
   Dialogs& dialogs;
   NumberFormat numbers;
+  // The profiles an asset may name, as last read from the records (the built-in ones
+  // first); empty: the built-in ones.
+  std::vector<std::string> profiles = {};
 };
 
 // What Run record... gives: the run's conditions, and the asset to make where their tag

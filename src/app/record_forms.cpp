@@ -1,5 +1,6 @@
 #include "app/record_forms.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -7,6 +8,7 @@
 
 #include "platform/case_folding.h"
 #include "records/insulation_assessment.h"
+#include "records/profile.h"
 
 namespace kelvatrix {
 namespace {
@@ -119,7 +121,18 @@ ConditionsRead ReadConditionsForm(const Form& form, const NumberFormat& numbers)
   return read;
 }
 
-Form AssetForm(const std::string& caption, const Asset& asset, const NumberFormat& numbers) {
+Form AssetForm(const std::string& caption, const Asset& asset, const NumberFormat& numbers,
+               const std::vector<std::string>& profiles) {
+  std::vector<std::string> profileChoices{field::kKindsProfile};
+  if (profiles.empty()) {
+    for (const Profile& profile : BuiltInProfiles()) profileChoices.push_back(profile.name);
+  } else {
+    profileChoices.insert(profileChoices.end(), profiles.begin(), profiles.end());
+  }
+  // A profile the list no longer has stays the asset's until another is chosen.
+  const std::string& named = asset.rating.profile;
+  if (!named.empty() && std::find(profileChoices.begin(), profileChoices.end(), named) == profileChoices.end())
+    profileChoices.push_back(named);
   const AssetRating& r = asset.rating;
   using K = FormField::Kind;
   Form form{caption, {}, {}};
@@ -143,6 +156,7 @@ Form AssetForm(const std::string& caption, const Asset& asset, const NumberForma
       {field::kOwnResistance, K::Number, OptionalText(r.own.minResistanceMegaOhm, numbers), {}},
       {field::kOwnPi, K::Number, OptionalText(r.own.minPolarisationIndex, numbers), {}},
       {field::kOwnDar, K::Number, OptionalText(r.own.minAbsorptionRatio, numbers), {}},
+      {field::kProfile, K::Choice, named.empty() ? std::string(field::kKindsProfile) : named, profileChoices},
   };
   return form;
 }
@@ -170,6 +184,8 @@ AssetRead ReadAssetForm(const Form& form, const Asset& original, const NumberFor
   r.own.minResistanceMegaOhm = NumberField(form, field::kOwnResistance, numbers, read);
   r.own.minPolarisationIndex = NumberField(form, field::kOwnPi, numbers, read);
   r.own.minAbsorptionRatio = NumberField(form, field::kOwnDar, numbers, read);
+  const std::string profile = form.Field(field::kProfile).value;
+  r.profile = profile == field::kKindsProfile ? std::string() : profile;
   const auto negative = [](const std::optional<double>& v) { return v && *v <= 0; };
   if (read.problem.empty() && (negative(r.ratedKv) || negative(r.own.minResistanceMegaOhm) ||
                                negative(r.own.minPolarisationIndex) || negative(r.own.minAbsorptionRatio))) {

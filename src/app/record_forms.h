@@ -65,6 +65,9 @@ inline constexpr const char* kBase = "Base temperature, \u00b0C";
 inline constexpr const char* kOwnResistance = "Plant's minimum R(60 s), M ohm";
 inline constexpr const char* kOwnPi = "Plant's minimum PI";
 inline constexpr const char* kOwnDar = "Plant's minimum DAR";
+inline constexpr const char* kProfile = "Judged by";
+// The profile choice that leaves an asset to its kind's default.
+inline constexpr const char* kKindsProfile = "its kind's profile";
 }  // namespace field
 
 // A number as the user writes it ("12,5" under a decimal comma; a point is taken too);
@@ -91,7 +94,10 @@ struct ConditionsRead {
 ConditionsRead ReadConditionsForm(const Form& form, const NumberFormat& numbers);
 
 // The form of an asset's details and limits.
-Form AssetForm(const std::string& caption, const Asset& asset, const NumberFormat& numbers);
+// `profiles`: the names an asset may be judged by (empty: the built-in ones); its kind's
+// default is offered first.
+Form AssetForm(const std::string& caption, const Asset& asset, const NumberFormat& numbers,
+               const std::vector<std::string>& profiles = {});
 struct AssetRead {
   Asset asset;  // the id is the one the form was made from
   std::string problem;

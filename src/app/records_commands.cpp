@@ -10,6 +10,7 @@
 #include "platform/user_settings.h"
 #include "records/record_csv.h"
 #include "records/record_page.h"
+#include "records/run_record.h"
 #include "records/record_summary.h"
 #include "store/record_store.h"
 
@@ -193,6 +194,15 @@ int RunRecordsCommand(const CommandLine& options, const std::string& settingsFil
         if (!WriteFile(options.exportFile, HistoryCsv(runs), ports.err)) return 1;
         ports.out << "export: " << runs.size() << (runs.size() == 1 ? " run" : " runs") << " of " << asset->tag
                   << " written to " << options.exportFile << std::endl;
+        return 0;
+      }
+      case Command::ListProfiles:
+        for (const Profile& profile : AllProfiles(store)) ports.out << DescribeProfile(profile) << std::endl;
+        return 0;
+      case Command::ExportProfiles: {
+        const std::vector<Profile> profiles = AllProfiles(store);
+        if (!WriteFile(options.exportFile, ProfilesCsv(profiles), ports.err)) return 1;
+        ports.out << "export: " << profiles.size() << " profiles written to " << options.exportFile << std::endl;
         return 0;
       }
       case Command::PrintRun: {

@@ -4,6 +4,7 @@
 
 #include "platform/user_settings.h"
 #include "records/record_summary.h"
+#include "records/run_record.h"
 
 namespace kelvatrix {
 namespace {
@@ -79,7 +80,12 @@ void RecordsFlow::ReadAssets() {
   worker_->Ask(
       alive_, RecordsWorker::Kind::Read,
       [this](RecordStore& store) -> RecordsWorker::Answer {
-        return [this, assets = store.Assets()]() mutable { assets_ = std::move(assets); };
+        std::vector<std::string> profiles;
+        for (const Profile& profile : AllProfiles(store)) profiles.push_back(profile.name);
+        return [this, assets = store.Assets(), profiles = std::move(profiles)]() mutable {
+          assets_ = std::move(assets);
+          profiles_ = std::move(profiles);
+        };
       },
       nullptr, "assets for the forms");
 }
@@ -174,7 +180,7 @@ bool RecordsFlow::RunRecordClick(FormDialogs& forms) {
     case RunKeeping::OnScreen::Deleted:
       break;
   }
-  const RecordQuestions ask{forms, dialogs_, numbers_};
+  const RecordQuestions ask{forms, dialogs_, numbers_, profiles_};
   const std::optional<RunRecordAnswer> answer = AskRunConditions(ask, assets_, "Run record: " + RunRecordSubject(), current);
   if (!answer) return false;
   // Moving a kept run from its asset is said before it is done (filing one kept without

@@ -90,6 +90,7 @@ class RecordsFlow {
   std::unique_ptr<RecordsWorker> worker_;
   std::unique_ptr<RunKeeping> keeping_;
   std::vector<Asset> assets_;
+  std::vector<std::string> profiles_;  // the names an asset may be judged by, as last read
   std::string rememberedOperator_;
 };
 

@@ -74,7 +74,11 @@ void RecordsWindow::Read(bool withAssets) {
       alive_, RecordsWorker::Kind::Read,
       [this, request, assets, selected](RecordStore& store) -> RecordsWorker::Answer {
         std::vector<AssetSummary> summaries;
-        if (assets) summaries = store.AssetSummaries();
+        std::vector<std::string> profiles;
+        if (assets) {
+          summaries = store.AssetSummaries();
+          for (const Profile& profile : AllProfiles(store)) profiles.push_back(profile.name);
+        }
         std::optional<Asset> asset;
         std::vector<TestRun> runs;
         if (selected) {
@@ -85,8 +89,8 @@ void RecordsWindow::Read(bool withAssets) {
           if (*selected == kNoAsset) asset = Asset{kNoAsset, "(no asset)", "runs kept without an asset", "", {}};
           if (asset) runs = store.RunsOf(*selected == kNoAsset ? std::nullopt : selected);
         }
-        return [this, request, assets, summaries = std::move(summaries), asset = std::move(asset),
-                runs = std::move(runs)]() mutable {
+        return [this, request, assets, summaries = std::move(summaries), profiles = std::move(profiles),
+                asset = std::move(asset), runs = std::move(runs)]() mutable {
           // Only the newest read counts: an older one answers for a window shown since.
           if (request != reading_) return;
           reading_ = 0;
@@ -94,6 +98,7 @@ void RecordsWindow::Read(bool withAssets) {
           unreachable_.clear();
           if (assets) {
             assets_ = std::move(summaries);
+            profiles_ = std::move(profiles);
             Filter();
           }
           selected_ = std::move(asset);
@@ -291,7 +296,7 @@ bool RecordsWindow::EditRun(std::int64_t runId, FormDialogs& forms) {
   const std::string tag = selected_ && selected_->id != kNoAsset ? selected_->tag : std::string();
   const RunConditions current{tag, run.windingC, run.humidityPercent, run.operatorName, run.notes};
   const std::optional<RunRecordAnswer> answer =
-      AskRunConditions({forms, dialogs_, numbers_}, AssetList(),
+      AskRunConditions({forms, dialogs_, numbers_, profiles_}, AssetList(),
                        "Run record: run " + std::to_string(run.id) + (tag.empty() ? "" : " of " + tag) + ", " + run.takenAt,
                        current);
   if (!answer) return false;
@@ -332,7 +337,7 @@ bool RecordsWindow::DeleteRun(std::int64_t runId) {
 bool RecordsWindow::EditSelectedAsset(FormDialogs& forms) {
   if (!selected_ || selected_->id == kNoAsset) return false;
   const std::optional<Asset> changed =
-      AskAssetDetails({forms, dialogs_, numbers_}, AssetList(), "Asset " + selected_->tag, *selected_);
+      AskAssetDetails({forms, dialogs_, numbers_, profiles_}, AssetList(), "Asset " + selected_->tag, *selected_);
   if (!changed) return false;
   // How many of its runs the asset as it would be judges otherwise: asked before.
   worker_.Ask(
@@ -381,7 +386,7 @@ bool RecordsWindow::EditSelectedAsset(FormDialogs& forms) {
 }
 
 bool RecordsWindow::NewAsset(FormDialogs& forms) {
-  const std::optional<Asset> made = AskAssetDetails({forms, dialogs_, numbers_}, AssetList(), "New asset", Asset{});
+  const std::optional<Asset> made = AskAssetDetails({forms, dialogs_, numbers_, profiles_}, AssetList(), "New asset", Asset{});
   if (!made) return false;
   Change("The asset could not be made", [this, asset = *made](RecordStore& store) -> RecordsWorker::Answer {
     const std::int64_t id = store.AddAsset(asset);

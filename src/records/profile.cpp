@@ -129,4 +129,67 @@ std::optional<std::string> ProfileProblem(const Profile& profile) {
   return std::nullopt;
 }
 
+std::string ProfileOfRunText(const TestRun& run) {
+  if (run.profile.empty()) return "IEEE 43-2013 (before profiles)";
+  return run.profile + ", version " + std::to_string(run.profileVersion);
+}
+
+namespace {
+
+std::string Number(double value) { return ProfileNumberText(value); }
+
+std::string CorrectionText(const TemperatureCorrection& c) {
+  if (c.kind == TemperatureCorrection::Kind::Halving)
+    return "halving per " + Number(c.halvingC) + " \u00B0C" + (c.ruleOfThumb ? " (a rule of thumb)" : "");
+  return c.source + " " + FactorsText(c.factors);
+}
+
+std::string ResistanceText(const Profile& p) {
+  switch (p.resistance) {
+    case ResistanceRule::Fixed: return "minimum R(60 s) " + Number(p.fixedMegaOhm) + " M ohm";
+    case ResistanceRule::ByRatedVoltage: return "minimum R(60 s) by rated voltage";
+    default: return ResistanceRuleName(p.resistance);
+  }
+}
+
+std::string CsvText(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
+}
+
+}  // namespace
+
+std::string DescribeProfile(const Profile& p) {
+  std::string text = p.name + " (" + (p.builtIn ? std::string("built in") : "version " + std::to_string(p.version)) +
+                     ", " + KindName(p.apparatus) + "): " + p.source + "; base " + Number(p.baseC) + " \u00B0C, " +
+                     CorrectionText(p.correction) + "; " + ResistanceText(p);
+  if (!p.rows.empty()) text += " (rated V:test V:M ohm " + VoltageRowsText(p.rows) + ")";
+  if (p.polarisation == PolarisationRule::Fixed) text += "; minimum PI " + Number(p.piMinimum);
+  if (p.polarisation == PolarisationRule::IeeeClass) text += "; minimum PI by insulation class";
+  if (p.piWaivedAboveMegaOhm) text += ", not assessed above " + Number(*p.piWaivedAboveMegaOhm) + " M ohm";
+  if (p.darMinimum) text += "; minimum DAR " + Number(*p.darMinimum);
+  return text + "; DAR = " + AbsorptionRatioName(p.dar);
+}
+
+std::string ProfilesCsv(const std::vector<Profile>& profiles) {
+  std::string csv = "\xEF\xBB\xBFname,version,built_in,apparatus,source,base_temperature_c,correction,halving_c,"
+                    "factors,rule_of_thumb,resistance_rule,min_resistance_mohm,voltage_classes,pi_rule,min_pi,"
+                    "pi_waived_above_mohm,dar_ratio,min_dar\r\n";
+  for (const Profile& p : profiles) {
+    const TemperatureCorrection& c = p.correction;
+    csv += CsvText(p.name) + "," + std::to_string(p.version) + "," + (p.builtIn ? "1" : "0") + "," +
+           CsvText(KindName(p.apparatus)) + "," + CsvText(p.source) + "," + Number(p.baseC) + "," +
+           CsvText(CorrectionKindName(c.kind)) + "," + Number(c.halvingC) + "," + CsvText(FactorsText(c.factors)) + "," +
+           (c.ruleOfThumb ? "1" : "0") + "," + CsvText(ResistanceRuleName(p.resistance)) + "," +
+           (p.resistance == ResistanceRule::Fixed ? Number(p.fixedMegaOhm) : std::string()) + "," +
+           CsvText(VoltageRowsText(p.rows)) + "," + CsvText(PolarisationRuleName(p.polarisation)) + "," +
+           (p.polarisation == PolarisationRule::Fixed ? Number(p.piMinimum) : std::string()) + "," +
+           (p.piWaivedAboveMegaOhm ? Number(*p.piWaivedAboveMegaOhm) : std::string()) + "," +
+           CsvText(AbsorptionRatioName(p.dar)) + "," + (p.darMinimum ? Number(*p.darMinimum) : std::string()) + "\r\n";
+  }
+  return csv;
+}
+
 }  // namespace kelvatrix

@@ -24,6 +24,16 @@ const Profile* BuiltInProfile(const std::string& name);
 // not below it (between two rows, the next one up), or the last for anything above.
 const VoltageClassRow* RowForRating(const std::vector<VoltageClassRow>& rows, double ratedVolts);
 
+// The profile a kept run was judged by, as people read it: "IEEE 43-2013, version 1";
+// a run kept before profiles were kept was judged by "IEEE 43-2013 (before profiles)".
+std::string ProfileOfRunText(const TestRun& run);
+
+// A profile in one line for a list: "NETA MTS-2019, oil-immersed (built in, transformer):
+// ANSI/NETA MTS-2019 Table 100.1; base 20 °C; ..."
+std::string DescribeProfile(const Profile& profile);
+// Every profile as CSV, one row each, numbers with a point (UTF-8 with its mark).
+std::string ProfilesCsv(const std::vector<Profile>& profiles);
+
 // What in `profile` no judgement could use, in words ("the factor table is not in
 // ascending order of temperature"), or nothing.
 std::optional<std::string> ProfileProblem(const Profile& profile);

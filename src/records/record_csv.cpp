@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+#include "records/profile.h"
+
 namespace kelvatrix {
 namespace {
 
@@ -45,7 +47,9 @@ std::string RunCsv(const TestRun& run, const std::optional<Asset>& asset) {
   csv += line("winding_c", Number(run.windingC)) + line("humidity_pct", Number(run.humidityPercent));
   csv += line("test_voltage_v", Number(run.testVolts)) + line("duration_s", std::to_string(run.durationSeconds));
   csv += line("r60_mohm", Number(run.r60)) + line("r60_corrected_mohm", Number(run.r60Corrected));
-  csv += line("base_temperature_c", Number(run.baseC)) + line("dar", Number(run.dar)) + line("pi", Number(run.pi));
+  csv += line("base_temperature_c", Number(run.baseC)) + line("correction", Text(run.correctionMethod));
+  csv += line("dar", Number(run.dar)) + line("dar_ratio", Text(AbsorptionRatioName(run.darRatio))) + line("pi", Number(run.pi));
+  csv += line("profile", Text(ProfileOfRunText(run)));
   csv += line("verdict", Text(VerdictName(run.verdict))) + line("verdict_text", Text(run.verdictText));
   csv += line("notes", Text(run.notes));
   csv += "\r\ntime_s,voltage_v,resistance_mohm,over_range\r\n";
@@ -72,14 +76,16 @@ std::string HistoryCsv(const std::vector<TestRun>& runs) {
   std::string csv =
       std::string(kBom) +
       "run,taken_at,utc_offset_min,operator,winding_c,humidity_pct,test_voltage_v,duration_s,r15_mohm,r30_mohm,"
-      "r60_mohm,r600_mohm,dar,pi,r60_corrected_mohm,base_temperature_c,verdict,verdict_text,host,notes\r\n";
+      "r60_mohm,r600_mohm,dar,pi,r60_corrected_mohm,base_temperature_c,verdict,verdict_text,host,notes,profile,"
+      "correction,dar_ratio\r\n";
   for (const TestRun& run : runs) {
     csv += std::to_string(run.id) + "," + run.takenAt + "," + std::to_string(run.utcOffsetMinutes) + "," +
            Text(run.operatorName) + "," + Number(run.windingC) + "," + Number(run.humidityPercent) + "," +
            Number(run.testVolts) + "," + std::to_string(run.durationSeconds) + "," + Number(run.r15) + "," +
            Number(run.r30) + "," + Number(run.r60) + "," + Number(run.r600) + "," + Number(run.dar) + "," +
            Number(run.pi) + "," + Number(run.r60Corrected) + "," + Number(run.baseC) + "," + Text(VerdictName(run.verdict)) + "," +
-           Text(run.verdictText) + "," + Text(run.host) + "," + Text(run.notes) + "\r\n";
+           Text(run.verdictText) + "," + Text(run.host) + "," + Text(run.notes) + "," + Text(ProfileOfRunText(run)) +
+           "," + Text(run.correctionMethod) + "," + Text(AbsorptionRatioName(run.darRatio)) + "\r\n";
   }
   return csv;
 }

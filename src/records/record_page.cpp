@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "records/insulation_assessment.h"
+#include "records/profile.h"
 #include "records/record_summary.h"
 #include "records/run_record.h"
 #include "views/log_scale.h"
@@ -297,9 +298,10 @@ int RenderRecordPage(PageCanvas& pages, const TestRun& run, const std::optional<
               {"R(10 min)", ResistanceFigure(run.r600, run, 600, numbers)}},
              {{"R(60 s) at " + CelsiusText(run.baseC, numbers), RunFigureText(run, LimitFigure::Resistance, numbers)},
               {"Correction factor", run.correctionFactor ? FormatGrouped(*run.correctionFactor, 3, numbers) : "-"},
-              {"DAR = R(60 s) / R(30 s)", RunFigureText(run, LimitFigure::AbsorptionRatio, numbers)},
+              {"DAR = " + AbsorptionRatioName(run.darRatio), RunFigureText(run, LimitFigure::AbsorptionRatio, numbers)},
               {"PI = R(10 min) / R(60 s)", RunFigureText(run, LimitFigure::PolarisationIndex, numbers)}});
-  page.Wrapped(Small(), "Correction: " + Or(run.correctionMethod, "none"), 2);
+  page.Wrapped(Small(), "Correction: " + Or(run.correctionMethod, "none"), 1);
+  page.Wrapped(Small(), "Judged by: " + ProfileOfRunText(run) + "; DAR = " + AbsorptionRatioName(run.darRatio), 2);
 
   page.Heading("Limits and verdict");
   // What the run was judged on when it was kept or last changed; a run kept before the

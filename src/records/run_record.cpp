@@ -81,6 +81,19 @@ void AssessRun(TestRun& run, const std::optional<Asset>& asset, const Profile& p
   run.darRatio = profile.dar;
 }
 
+std::vector<Profile> AllProfiles(RecordStore& store) {
+  std::vector<Profile> profiles = BuiltInProfiles();
+  for (Profile& own : store.Profiles()) profiles.push_back(std::move(own));
+  return profiles;
+}
+
+std::optional<std::string> UnknownProfile(RecordStore& store, const std::string& name) {
+  if (name.empty() || BuiltInProfile(name) || store.ProfileNamed(name)) return std::nullopt;
+  std::string known;
+  for (const Profile& profile : AllProfiles(store)) known += (known.empty() ? "" : ", ") + profile.name;
+  return "no profile is named \"" + name + "\" (there are: " + known + ")";
+}
+
 std::vector<std::vector<RecordedReading>> ReadingsOfRows(const std::vector<RunRow>& rows) {
   std::vector<std::vector<RecordedReading>> runs;
   for (const RunRow& row : rows) {

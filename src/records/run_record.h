@@ -63,4 +63,11 @@ void TakeConditions(TestRun& run, const RunConditions& conditions, const std::op
 // nobody chose.
 Profile ProfileFor(RecordStore& store, const std::optional<Asset>& asset);
 
+// Every profile a run may be judged by: the built-in ones, then the plant's own by name.
+std::vector<Profile> AllProfiles(RecordStore& store);
+
+// Why an asset may not name `name` as its profile (no such profile, built in or in
+// `store`), in words; nothing where it may.
+std::optional<std::string> UnknownProfile(RecordStore& store, const std::string& name);
+
 }  // namespace kelvatrix

@@ -36,14 +36,19 @@ constexpr std::array<std::pair<PolarisationRule, const char*>, 3> kPolarisationN
 constexpr std::array<std::pair<AbsorptionRatio, const char*>, 2> kRatioNames{
     {{AbsorptionRatio::R60ToR30, "R(60 s)/R(30 s)"}, {AbsorptionRatio::R60ToR15, "R(60 s)/R(15 s)"}}};
 
-// A number as the tables keep it: shortest text that reads back the same, with a point.
-std::string Text(double value) {
+}  // namespace
+
+std::string ProfileNumberText(double value) {
   // Whole figures in full ("100000", not "1e+05"): the rows are read by people too.
   if (value == std::floor(value) && std::abs(value) < 1e15) return std::to_string(static_cast<long long>(value));
   char buffer[32];
   const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
   return std::string(buffer, end);
 }
+
+namespace {
+
+std::string Text(double value) { return ProfileNumberText(value); }
 
 std::optional<double> NumberIn(const std::string& text) {
   double value = 0;

@@ -74,6 +74,10 @@ std::optional<ResistanceRule> ResistanceRuleNamed(const std::string& name);
 std::optional<PolarisationRule> PolarisationRuleNamed(const std::string& name);
 std::optional<AbsorptionRatio> AbsorptionRatioNamed(const std::string& name);
 
+// A profile's number as kept and listed: whole figures in full ("100000"), others as short
+// as they read back the same ("1.98").
+std::string ProfileNumberText(double value);
+
 // A table's factors as kept: "10:0.5;20:1"; and its voltage classes: "250:500:25;600:1000:100"
 // (rating, test voltage, minimum; an empty place: none). Nothing where the text is not one.
 std::string FactorsText(const std::vector<TemperatureFactor>& factors);

@@ -67,7 +67,7 @@ TEST(CommandLine, RecordOptionsAreReadOrRefusedWithTheirValue) {
   const CommandLineResult full = ParseCommandLine(
       {"--batch", "--asset", "M-101", "--temperature", "30,5", "--humidity=55", "--operator", "J\u00fcrgen",
        "--notes", "after rewind", "--asset-kv", "6.6", "--asset-class", "F", "--asset-winding", "form-wound",
-       "--asset-built", "1970-or-later", "--asset-kind", "rotating-machine", "--asset-base", "20", "--asset-min-mohm", "1000", "--asset-min-pi", "2.5", "--records",
+       "--asset-built", "1970-or-later", "--asset-kind", "rotating-machine", "--asset-base", "20", "--asset-min-mohm", "1000", "--asset-min-pi", "2.5", "--asset-profile", "Plant motors", "--records",
        "plant", "--print-record"});
   ASSERT_TRUE(full.options) << full.error;
   const CommandLine& options = *full.options;
@@ -85,6 +85,7 @@ TEST(CommandLine, RecordOptionsAreReadOrRefusedWithTheirValue) {
   EXPECT_EQ(options.newAsset.own.minResistanceMegaOhm, 1000);
   EXPECT_EQ(options.newAsset.own.minPolarisationIndex, 2.5);
   EXPECT_FALSE(options.newAsset.own.minAbsorptionRatio);
+  EXPECT_EQ(options.newAsset.profile, "Plant motors");
   EXPECT_EQ(options.records, "plant");
   EXPECT_TRUE(options.printRecord);
 
@@ -109,7 +110,8 @@ TEST(CommandLine, RecordOptionsAreReadOrRefusedWithTheirValue) {
       {{"--export-run", "3"}, "--export-run needs a CSV file after the run's number"},
       {{"--export-history", "M-101"}, "--export-history needs a CSV file after the asset's tag"},
       {{"--batch", "--records-list"},
-       "a records command (--records-list, --export-run, --export-history, --print-run) works without --batch"},
+       "a records command (--records-list, --export-run, --export-history, --print-run, --profiles, "
+       "--export-profiles) works without --batch"},
   };
   for (const auto& c : wrong) {
     const CommandLineResult result = ParseCommandLine(c.arguments);
@@ -151,6 +153,8 @@ TEST(CommandLine, RecordsCommandsTakeTheirWords) {
       {{"--export-run", "12", "run 12.csv"}, Command::ExportRun, "", 12, "run 12.csv"},
       {{"--export-history", "M-101", "m101.csv"}, Command::ExportHistory, "M-101", 0, "m101.csv"},
       {{"--print-run", "7", "--print-to", "out"}, Command::PrintRun, "", 7, ""},
+      {{"--profiles"}, Command::ListProfiles, "", 0, ""},
+      {{"--export-profiles", "profiles.csv"}, Command::ExportProfiles, "", 0, "profiles.csv"},
   };
   for (const auto& c : cases) {
     const CommandLineResult result = ParseCommandLine(c.arguments);

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "odbc_test_source.h"
+#include "records/profile.h"
 #include "store/record_store.h"
 #include "window_logic_fixture.h"
 
@@ -83,6 +84,44 @@ TEST_F(RecordsCommandsTest, ListedExportedAndPrinted) {
   ASSERT_EQ(Run({"--print-run", std::to_string(ids[0])}), 0) << err.str();
   EXPECT_EQ(out.str(), "print record: Record " + std::to_string(ids[0]) + " M-101, 1 page to recorder\n");
   EXPECT_GE(jobs.last.canvas.IndexOfText("Feed pump"), 0);
+}
+
+// The profiles runs are judged by: the built-in ones and the plant's own, listed and as CSV.
+TEST_F(RecordsCommandsTest, ProfilesAreListedAndExported) {
+  {
+    RecordStore store("DSN=kelvatrix");
+    Profile own = *BuiltInProfile("NETA MTS-2019, oil-immersed");
+    own.name = "Werk 3, \u00d6ltrafos";
+    own.source = "Werknorm 7";
+    own.darMinimum = 1.3;
+    own.dar = AbsorptionRatio::R60ToR15;
+    store.SaveProfile(own);
+  }
+  ASSERT_EQ(Run({"--profiles"}), 0) << err.str();
+  EXPECT_EQ(out.str().rfind("IEEE 43-2013 (built in, rotating machine): IEEE 43-2013; base 40 \u00b0C, halving per 10 "
+                            "\u00b0C; IEEE 43 by winding; minimum PI by insulation class, not assessed above 5000 M ohm; "
+                            "DAR = R(60 s)/R(30 s)\n",
+                            0),
+            0u)
+      << out.str();
+  EXPECT_NE(out.str().find("NETA MTS-2019, solid insulation (built in, cable): ANSI/NETA MTS-2019 Table 100.1; base 20 "
+                           "\u00b0C, halving per 10 \u00b0C (a rule of thumb); minimum R(60 s) by rated voltage (rated "
+                           "V:test V:M ohm 250:500:25;600:1000:100;"),
+            std::string::npos)
+      << out.str();
+  EXPECT_NE(out.str().find("Werk 3, \u00d6ltrafos (version 1, transformer): Werknorm 7; base 20 \u00b0C, oil-immersed "
+                           "insulation factors 10:0.5;20:1;25:1.4;30:1.98;35:2.8;40:3.95;50:7.85;"),
+            std::string::npos)
+      << out.str();
+  EXPECT_NE(out.str().find("minimum DAR 1.3; DAR = R(60 s)/R(15 s)\n"), std::string::npos) << out.str();
+
+  const std::string file = source.Dir() + "/profiles.csv";
+  ASSERT_EQ(Run({"--export-profiles", file}), 0) << err.str();
+  EXPECT_EQ(out.str(), "export: 4 profiles written to " + file + "\n");
+  const std::string csv = Read(file);
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 5) << csv;
+  EXPECT_NE(csv.find("\r\n\"Werk 3, \u00d6ltrafos\",1,0,transformer,Werknorm 7,20,factor table,"), std::string::npos)
+      << csv;
 }
 
 // A window's start remembers where its records are, a batch does not; a start without

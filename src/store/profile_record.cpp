@@ -85,8 +85,12 @@ std::optional<AbsorptionRatio> AbsorptionRatioNamed(const std::string& name) { r
 
 std::string FactorsText(const std::vector<TemperatureFactor>& factors) {
   std::string text;
-  for (const TemperatureFactor& point : factors)
-    text += (text.empty() ? "" : ";") + Text(point.celsius) + ":" + Text(point.factor);
+  for (const TemperatureFactor& point : factors) {
+    if (!text.empty()) text += ';';
+    text += Text(point.celsius);
+    text += ':';
+    text += Text(point.factor);
+  }
   return text;
 }
 
@@ -106,8 +110,14 @@ std::optional<std::vector<TemperatureFactor>> FactorsOfText(const std::string& t
 std::string VoltageRowsText(const std::vector<VoltageClassRow>& rows) {
   std::string text;
   const auto optional = [](const std::optional<double>& value) { return value ? Text(*value) : std::string(); };
-  for (const VoltageClassRow& row : rows)
-    text += (text.empty() ? "" : ";") + Text(row.ratedVolts) + ":" + optional(row.testVolts) + ":" + optional(row.megaOhm);
+  for (const VoltageClassRow& row : rows) {
+    if (!text.empty()) text += ';';
+    text += Text(row.ratedVolts);
+    text += ':';
+    text += optional(row.testVolts);
+    text += ':';
+    text += optional(row.megaOhm);
+  }
   return text;
 }
 

@@ -126,7 +126,7 @@ bool RecordOption(const std::vector<std::string>& arguments, std::size_t& i, Com
   } else if (auto base = OptionValue("--asset-base", arguments, i, error)) {
     if (error.empty()) {
       asset.baseTemperatureC =
-          NumberOption("--asset-base", *base, kLowestWindingC, kHighestWindingC, "a base temperature in degrees Celsius", error).value_or(40);
+          NumberOption("--asset-base", *base, kLowestWindingC, kHighestWindingC, "a base temperature in degrees Celsius", error);
     }
   } else {
     return false;
@@ -254,10 +254,11 @@ std::string UsageText(const std::string& programName) {
          "  and, for an asset made by this download: --asset-kind rotating-machine|cable|\n"
          "  transformer|other, --asset-kv KV (rated voltage), --asset-class A|B|F|H,\n"
          "  --asset-winding form-wound|random-wound|field, --asset-built before-1970|\n"
-         "  1970-or-later, --asset-base C (the base temperature, 40 unless given), and the\n"
-         "  plant's own limits in place of IEEE 43's: --asset-min-mohm M (at the base\n"
-         "  temperature), --asset-min-pi PI, --asset-min-dar DAR, --asset-profile NAME (the\n"
-         "  criteria its runs are judged by; its kind's built-in profile unless given)\n"
+         "  1970-or-later, --asset-base C (the base temperature; its profile's unless\n"
+         "  given), and the plant's own limits in place of its profile's: --asset-min-mohm\n"
+         "  M (at the base temperature), --asset-min-pi PI, --asset-min-dar DAR,\n"
+         "  --asset-profile NAME (the criteria its runs are judged by; its kind's built-in\n"
+         "  profile unless given)\n"
          "  Numbers are written with a point before the decimals whatever the locale (a\n"
          "  comma is taken too) and without digit groups: 22.5, -5, 20000. Text that\n"
          "  could be two numbers (20,000 or 1.000,5) is refused.\n"

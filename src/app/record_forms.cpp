@@ -152,7 +152,7 @@ Form AssetForm(const std::string& caption, const Asset& asset, const NumberForma
                FormName)},
       {field::kEra, K::Choice, Shown(EraName(r.era)),
        NamesOf({WindingEra::NotKnown, WindingEra::Before1970, WindingEra::From1970}, EraName)},
-      {field::kBase, K::Number, UserNumberText(r.baseTemperatureC, numbers), {}},
+      {field::kBase, K::Number, OptionalText(r.baseTemperatureC, numbers), {}},
       {field::kOwnResistance, K::Number, OptionalText(r.own.minResistanceMegaOhm, numbers), {}},
       {field::kOwnPi, K::Number, OptionalText(r.own.minPolarisationIndex, numbers), {}},
       {field::kOwnDar, K::Number, OptionalText(r.own.minAbsorptionRatio, numbers), {}},
@@ -180,7 +180,7 @@ AssetRead ReadAssetForm(const Form& form, const Asset& original, const NumberFor
   r.winding = FormNamed(Kept(form.Field(field::kForm).value)).value_or(r.winding);
   r.era = EraNamed(Kept(form.Field(field::kEra).value)).value_or(r.era);
   r.ratedKv = NumberField(form, field::kRatedKv, numbers, read);
-  r.baseTemperatureC = NumberField(form, field::kBase, numbers, read).value_or(40);
+  r.baseTemperatureC = NumberField(form, field::kBase, numbers, read);
   r.own.minResistanceMegaOhm = NumberField(form, field::kOwnResistance, numbers, read);
   r.own.minPolarisationIndex = NumberField(form, field::kOwnPi, numbers, read);
   r.own.minAbsorptionRatio = NumberField(form, field::kOwnDar, numbers, read);

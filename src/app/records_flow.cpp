@@ -80,8 +80,7 @@ void RecordsFlow::ReadAssets() {
   worker_->Ask(
       alive_, RecordsWorker::Kind::Read,
       [this](RecordStore& store) -> RecordsWorker::Answer {
-        std::vector<std::string> profiles;
-        for (const Profile& profile : AllProfiles(store)) profiles.push_back(profile.name);
+        std::vector<std::string> profiles = ProfileNames(AllProfiles(store));
         return [this, assets = store.Assets(), profiles = std::move(profiles)]() mutable {
           assets_ = std::move(assets);
           profiles_ = std::move(profiles);

@@ -7,6 +7,7 @@
 #include "platform/connection_string.h"
 #include "platform/database_error.h"
 #include "records/insulation_assessment.h"
+#include "records/judging_again.h"
 #include "records/record_summary.h"
 #include "records/run_record.h"
 
@@ -74,10 +75,10 @@ void RecordsWindow::Read(bool withAssets) {
       alive_, RecordsWorker::Kind::Read,
       [this, request, assets, selected](RecordStore& store) -> RecordsWorker::Answer {
         std::vector<AssetSummary> summaries;
-        std::vector<std::string> profiles;
+        std::vector<Profile> profiles;
         if (assets) {
           summaries = store.AssetSummaries();
-          for (const Profile& profile : AllProfiles(store)) profiles.push_back(profile.name);
+          profiles = AllProfiles(store);
         }
         std::optional<Asset> asset;
         std::vector<TestRun> runs;
@@ -190,8 +191,8 @@ std::vector<TrendPoint> RecordsWindow::Trend() const {
 TrendLimits RecordsWindow::Limits() const {
   TrendLimits limits;
   if (!selected_ || selected_->id == kNoAsset) return limits;
-  const double base = selected_->rating.baseTemperatureC;
-  const Profile& profile = BuiltInProfileFor(selected_->rating);
+  const Profile& profile = ProfileAmong(selected_->rating, profiles_);
+  const double base = BaseOf(selected_->rating, profile);
   for (const Limit& limit : LimitsFor(profile, selected_->rating).limits) {
     switch (limit.of) {
       case Limit::Of::Resistance:
@@ -212,7 +213,7 @@ TrendLimits RecordsWindow::Limits() const {
 
 TrendStyle RecordsWindow::Style() const {
   TrendStyle style;
-  const double base = selected_ ? selected_->rating.baseTemperatureC : 40;
+  const double base = selected_ ? BaseOf(selected_->rating, ProfileAmong(selected_->rating, profiles_)) : 40;
   style.resistanceTitle = "R(60 s) at " + CelsiusText(base, numbers_) + ", M ohm";
   return style;
 }
@@ -296,7 +297,7 @@ bool RecordsWindow::EditRun(std::int64_t runId, FormDialogs& forms) {
   const std::string tag = selected_ && selected_->id != kNoAsset ? selected_->tag : std::string();
   const RunConditions current{tag, run.windingC, run.humidityPercent, run.operatorName, run.notes};
   const std::optional<RunRecordAnswer> answer =
-      AskRunConditions({forms, dialogs_, numbers_, profiles_}, AssetList(),
+      AskRunConditions({forms, dialogs_, numbers_, ProfileNames(profiles_)}, AssetList(),
                        "Run record: run " + std::to_string(run.id) + (tag.empty() ? "" : " of " + tag) + ", " + run.takenAt,
                        current);
   if (!answer) return false;
@@ -337,46 +338,24 @@ bool RecordsWindow::DeleteRun(std::int64_t runId) {
 bool RecordsWindow::EditSelectedAsset(FormDialogs& forms) {
   if (!selected_ || selected_->id == kNoAsset) return false;
   const std::optional<Asset> changed =
-      AskAssetDetails({forms, dialogs_, numbers_, profiles_}, AssetList(), "Asset " + selected_->tag, *selected_);
+      AskAssetDetails({forms, dialogs_, numbers_, ProfileNames(profiles_)}, AssetList(), "Asset " + selected_->tag, *selected_);
   if (!changed) return false;
   // How many of its runs the asset as it would be judges otherwise: asked before.
   worker_.Ask(
       alive_, RecordsWorker::Kind::Read,
       [this, asset = *changed](RecordStore& store) -> RecordsWorker::Answer {
-        int runs = 0;
-        std::vector<std::string> turned;
-        const Profile profile = ProfileFor(store, asset);
-        for (const TestRun& listed : store.RunsOf(asset.id)) {
-          std::optional<TestRun> run = store.Run(listed.id);
-          if (!run) continue;
-          ++runs;
-          const VerdictKind before = run->verdict;
-          AssessRun(*run, asset, profile);
-          if (run->verdict != before) {
-            turned.push_back(run->takenAt.substr(0, 10) + " " + VerdictName(before) + " to " + VerdictName(run->verdict));
-          }
-        }
-        return [this, asset, runs, turned] {
+        const JudgedAgain judged = JudgeAgain(store, asset, ProfileFor(store, asset));
+        return [this, asset, runs = judged.runs, turned = judged.turned] {
           if (!turned.empty()) {
-            std::string list;
-            for (std::size_t i = 0; i < turned.size() && i < 5; ++i) list += "\r" + turned[i];
-            if (turned.size() > 5) list += "\r...";
             const std::string question = "Judged against " + asset.tag + " as it would be, " +
                                          std::to_string(turned.size()) + " of its " + std::to_string(runs) +
-                                         " runs change verdict:" + list + "\rChange the asset and judge its runs again?";
+                                         " runs change verdict:" + TurnedLines(turned) +
+                                         "\rChange the asset and judge its runs again?";
             if (dialogs_.MessageBox(question, kCaption, box::kQuestion) != box::kResultYes) return;
           }
           Change("The asset could not be changed", [this, asset](RecordStore& store) -> RecordsWorker::Answer {
             // Judged again here, as the runs are now, and kept with the asset at once.
-            std::vector<TestRun> judged;
-            const Profile profile = ProfileFor(store, asset);
-            for (const TestRun& listed : store.RunsOf(asset.id)) {
-              std::optional<TestRun> run = store.Run(listed.id);
-              if (!run) continue;
-              AssessRun(*run, asset, profile);
-              judged.push_back(std::move(*run));
-            }
-            store.ChangeAssetAndRuns(asset, judged);
+            KeepJudgedAgain(store, JudgeAgain(store, asset, ProfileFor(store, asset)));
             return [this] { Read(true); };
           });
         };
@@ -386,7 +365,7 @@ bool RecordsWindow::EditSelectedAsset(FormDialogs& forms) {
 }
 
 bool RecordsWindow::NewAsset(FormDialogs& forms) {
-  const std::optional<Asset> made = AskAssetDetails({forms, dialogs_, numbers_, profiles_}, AssetList(), "New asset", Asset{});
+  const std::optional<Asset> made = AskAssetDetails({forms, dialogs_, numbers_, ProfileNames(profiles_)}, AssetList(), "New asset", Asset{});
   if (!made) return false;
   Change("The asset could not be made", [this, asset = *made](RecordStore& store) -> RecordsWorker::Answer {
     const std::int64_t id = store.AddAsset(asset);

@@ -114,7 +114,7 @@ class RecordsWindow {
   Shown shown_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   std::vector<AssetSummary> assets_;
-  std::vector<std::string> profiles_;  // the names an asset may be judged by, as last read
+  std::vector<Profile> profiles_;  // those an asset may be judged by, as last read
   std::vector<AssetSummary> shownAssets_;
   std::string search_;
   std::optional<Asset> selected_;

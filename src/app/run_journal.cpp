@@ -194,7 +194,7 @@ std::optional<JournalEntry> ParseJournalText(const std::string& text, std::strin
     } else if (name == "asset-built") {
       rating.era = EraNamed(value).value_or(rating.era);
     } else if (name == "asset-base") {
-      rating.baseTemperatureC = NumberOf(value, bad).value_or(40);
+      rating.baseTemperatureC = NumberOf(value, bad);
     } else if (name == "asset-min-mohm") {
       rating.own.minResistanceMegaOhm = NumberOf(value, bad);
     } else if (name == "asset-min-pi") {

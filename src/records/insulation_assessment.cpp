@@ -185,6 +185,10 @@ const Profile& BuiltInProfileFor(const AssetRating& asset) {
   return DefaultProfile(asset.kind);
 }
 
+double BaseOf(const AssetRating& asset, const Profile& profile) {
+  return asset.baseTemperatureC.value_or(profile.baseC);
+}
+
 Figure AbsorptionRatioOf(const Profile& profile, const InsulationIndices& figures) {
   if (profile.dar == AbsorptionRatio::R60ToR30) return figures.dar;
   return RatioOf(figures.r60, "R(60 s)", figures.r15, "R(15 s)");
@@ -194,7 +198,7 @@ Limits LimitsFor(const Profile& profile, const AssetRating& asset) {
   Limits result;
   if (asset.own.minResistanceMegaOhm) {
     result.limits.push_back(
-        {Limit::Of::Resistance, *asset.own.minResistanceMegaOhm, asset.baseTemperatureC, LimitSource::Asset, kOwn});
+        {Limit::Of::Resistance, *asset.own.minResistanceMegaOhm, BaseOf(asset, profile), LimitSource::Asset, kOwn});
   } else if (auto limit = ProfileResistanceLimit(profile, asset, result.missing)) {
     result.limits.push_back(*limit);
   }

@@ -55,6 +55,9 @@ Limits LimitsFor(const Profile& profile, const AssetRating& asset);
 
 // The built-in profile an asset's rating names, or its kind's default.
 const Profile& BuiltInProfileFor(const AssetRating& asset);
+// The temperature an asset's R(60 s) is shown at and its own minimum holds at: its own
+// base, else its profile's.
+double BaseOf(const AssetRating& asset, const Profile& profile);
 
 // DAR as the profile defines it: R(60 s)/R(30 s), or R(60 s)/R(15 s).
 Figure AbsorptionRatioOf(const Profile& profile, const InsulationIndices& figures);

@@ -275,7 +275,7 @@ int RenderRecordPage(PageCanvas& pages, const TestRun& run, const std::optional<
                 {"Insulation class", Or(ClassName(rating.insulation), "not known")},
                 {"Winding", Or(FormName(rating.winding), "not known") +
                                 (rating.era == WindingEra::NotKnown ? "" : ", built " + EraName(rating.era))},
-                {"Base temperature", CelsiusText(rating.baseTemperatureC, numbers)}});
+                {"Base temperature", rating.baseTemperatureC ? CelsiusText(rating.baseTemperatureC, numbers) : "its profile's"}});
   } else {
     page.Wrapped(Body(), "This run was kept without an asset.", 1);
   }

@@ -64,7 +64,7 @@ void AssessRun(TestRun& run, const std::optional<Asset>& asset, const Profile& p
   run.dar = AbsorptionRatioOf(profile, figures).value;
   run.pi = figures.pi.value;
   run.assetId = asset ? std::optional<std::int64_t>(asset->id) : std::nullopt;
-  const double base = asset ? asset->rating.baseTemperatureC : profile.baseC;
+  const double base = asset ? BaseOf(asset->rating, profile) : profile.baseC;
   const CorrectedResistance corrected = CorrectToBase(profile.correction, figures.r60, run.windingC, base);
   run.r60Corrected = corrected.megaOhm;
   run.baseC = base;
@@ -85,6 +85,21 @@ std::vector<Profile> AllProfiles(RecordStore& store) {
   std::vector<Profile> profiles = BuiltInProfiles();
   for (Profile& own : store.Profiles()) profiles.push_back(std::move(own));
   return profiles;
+}
+
+std::vector<std::string> ProfileNames(const std::vector<Profile>& profiles) {
+  std::vector<std::string> names;
+  for (const Profile& profile : profiles) names.push_back(profile.name);
+  return names;
+}
+
+const Profile& ProfileAmong(const AssetRating& rating, const std::vector<Profile>& profiles) {
+  if (!rating.profile.empty() && !BuiltInProfile(rating.profile)) {
+    for (const Profile& profile : profiles) {
+      if (profile.name == rating.profile) return profile;
+    }
+  }
+  return BuiltInProfileFor(rating);
 }
 
 std::optional<std::string> UnknownProfile(RecordStore& store, const std::string& name) {

@@ -65,6 +65,10 @@ Profile ProfileFor(RecordStore& store, const std::optional<Asset>& asset);
 
 // Every profile a run may be judged by: the built-in ones, then the plant's own by name.
 std::vector<Profile> AllProfiles(RecordStore& store);
+std::vector<std::string> ProfileNames(const std::vector<Profile>& profiles);
+// The profile an asset is judged by among `profiles` as last read; its kind's default
+// where they have none of its name (a window shows its trend by it until read again).
+const Profile& ProfileAmong(const AssetRating& rating, const std::vector<Profile>& profiles);
 
 // Why an asset may not name `name` as its profile (no such profile, built in or in
 // `store`), in words; nothing where it may.

@@ -32,7 +32,7 @@ Asset AssetOf(const std::vector<OdbcText>& row) {
   r.insulation = ClassNamed(TextOf(row[6])).value_or(InsulationClass::NotKnown);
   r.winding = FormNamed(TextOf(row[7])).value_or(WindingForm::NotKnown);
   r.era = EraNamed(TextOf(row[8])).value_or(WindingEra::NotKnown);
-  r.baseTemperatureC = NumberOf(row[9]).value_or(40);
+  r.baseTemperatureC = NumberOf(row[9]);
   r.own.minResistanceMegaOhm = NumberOf(row[10]);
   r.own.minPolarisationIndex = NumberOf(row[11]);
   r.own.minAbsorptionRatio = NumberOf(row[12]);

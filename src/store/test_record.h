@@ -30,7 +30,8 @@ struct AssetRating {
   InsulationClass insulation = InsulationClass::NotKnown;
   WindingForm winding = WindingForm::NotKnown;
   WindingEra era = WindingEra::NotKnown;
-  double baseTemperatureC = 40;
+  // The temperature its R(60 s) is shown and its own minimum holds at; empty: its profile's.
+  std::optional<double> baseTemperatureC;
   OwnLimits own;
   std::string profile;  // the profile its runs are judged by; empty: its kind's default
 };

@@ -125,10 +125,10 @@ TEST(CommandLine, NegativeTemperaturesAreTaken) {
   const struct {
     std::vector<std::string> arguments;
     double winding;
-    double base;
+    std::optional<double> base;  // nothing: its profile's
   } cases[] = {
-      {{"--batch", "--temperature", "-5"}, -5, 40},
-      {{"--batch", "--temperature=-5"}, -5, 40},
+      {{"--batch", "--temperature", "-5"}, -5, std::nullopt},
+      {{"--batch", "--temperature=-5"}, -5, std::nullopt},
       {{"--batch", "--asset-base=-10", "--temperature", "-22.5"}, -22.5, -10},
   };
   for (const auto& c : cases) {

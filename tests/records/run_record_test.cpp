@@ -74,5 +74,26 @@ TEST(RecordsOfDownload, WithoutAnAssetARunIsKeptAndNotAssessed) {
       << "nothing readable, no record";
 }
 
+// R(60 s) is shown at the temperature the asset is judged at: its profile's base, unless
+// the asset has a base of its own (kept as it was for assets made before profiles).
+TEST(RecordsOfDownload, ResistanceIsShownAtTheProfilesBaseUnlessTheAssetHasItsOwn) {
+  std::vector<RunRow> rows;
+  for (int t = 1; t <= 60; ++t) rows.push_back({std::to_string(t), "2500", "3000", "M ohm"});
+  Asset transformer{5, "T-13", "", "", {}};
+  transformer.rating.kind = AssetKind::Transformer;
+  transformer.rating.ratedKv = 13.8;
+  RunConditions conditions;
+  conditions.windingC = 30;
+  TestRun run = RecordsOfDownload(rows, transformer, conditions, {"2026-12-13 08:15:00", 0}, "")[0];
+  EXPECT_EQ(run.baseC, 20);
+  EXPECT_NEAR(*run.r60Corrected, 5940, 1e-9);
+  EXPECT_EQ(run.verdict, VerdictKind::Pass) << run.verdictText;
+  transformer.rating.baseTemperatureC = 40;
+  run = RecordsOfDownload(rows, transformer, conditions, {"2026-12-13 08:15:00", 0}, "")[0];
+  EXPECT_EQ(run.baseC, 40);
+  EXPECT_NEAR(*run.r60Corrected, 3000 * 1.98 / 3.95, 1e-9);
+  EXPECT_EQ(run.verdict, VerdictKind::Pass) << "judged at the profile's 20 degC all the same";
+}
+
 }  // namespace
 }  // namespace kelvatrix

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "gui/qt/canvas_view.h"
+#include "gui/qt/qt_profiles_window.h"
 #include "gui/qt/qt_canvas.h"
 #include "gui/qt/qt_run_window.h"
 #include "gui/qt/window_placement.h"
@@ -115,6 +116,7 @@ QtRecordsWindow::QtRecordsWindow(RecordsWorker& worker, PrintJobs& jobs, std::st
   auto* assetButtons = new QHBoxLayout;
   QPushButton* newAsset = AddButton(assetButtons, QStringLiteral("&New asset..."), left);
   QPushButton* editAsset = AddButton(assetButtons, QStringLiteral("&Asset..."), left);
+  QPushButton* profiles = AddButton(assetButtons, QStringLiteral("&Profiles..."), left);
   QPushButton* refresh = AddButton(assetButtons, QStringLiteral("&Refresh"), left);
   search_->installEventFilter(this);
   leftColumn->addWidget(search_);
@@ -188,6 +190,7 @@ QtRecordsWindow::QtRecordsWindow(RecordsWorker& worker, PrintJobs& jobs, std::st
     if (logic_.NewAsset(forms_)) search_->clear();
   });
   connect(editAsset, &QPushButton::clicked, this, [this] { logic_.EditSelectedAsset(forms_); });
+  connect(profiles, &QPushButton::clicked, this, [this] { OpenProfiles(); });
   connect(refresh, &QPushButton::clicked, this, [this] { Reload(); });
   connect(open, &QPushButton::clicked, this, [this] {
     for (const std::int64_t id : SelectedRuns()) OpenRun(id);
@@ -205,6 +208,16 @@ QtRecordsWindow::QtRecordsWindow(RecordsWorker& worker, PrintJobs& jobs, std::st
   connect(del, &QShortcut::activated, this, [this] { DeleteRun(); });
   new QShortcut(QKeySequence(Qt::Key_F5), this, [this] { Reload(); });
   new QShortcut(QKeySequence(Qt::Key_Escape), this, [this] { close(); });
+}
+
+void QtRecordsWindow::OpenProfiles() {
+  // Its questions are its own, over it, unless a test answers this window's.
+  if (!profiles_) {
+    profiles_ = new QtProfilesWindow(logic_.Worker(), numbers_, this, &dialogs_ == &ownDialogs_ ? nullptr : &dialogs_,
+                                     &forms_ == &ownForms_ ? nullptr : &forms_);
+  }
+  profiles_->show();
+  profiles_->activateWindow();
 }
 
 void QtRecordsWindow::Reload() {

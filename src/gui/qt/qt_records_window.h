@@ -47,6 +47,9 @@ class QtRecordsWindow : public QWidget {
   std::vector<std::int64_t> SelectedRuns() const;
   void OpenRun(std::int64_t id);
   void Compare();
+  // The profiles window, made the first time.
+  void OpenProfiles();
+  class QtProfilesWindow* Profiles() const { return profiles_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -72,6 +75,7 @@ class QtRecordsWindow : public QWidget {
   QTableView* runs_ = nullptr;
   class RunsModel* runsModel_ = nullptr;
   CanvasView* trend_ = nullptr;
+  class QtProfilesWindow* profiles_ = nullptr;
   QLabel* unreachable_ = nullptr;
   std::optional<std::int64_t> selectAfter_;  // the run to select when the runs are read again
   std::optional<int> rowAfterDeleting_;

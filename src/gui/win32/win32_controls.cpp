@@ -46,6 +46,31 @@ void Place(HWND control, int left, int top, int width, int height) {
   SetWindowPos(control, nullptr, left, top, std::max(0, width), std::max(0, height), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+HWND AddReportList(HWND parent, int id, const std::vector<std::pair<std::string, int>>& columns, DWORD selection) {
+  HWND list = AddControl(parent, WC_LISTVIEWW, "",
+                         WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS | selection, {0, 0, 10, 10}, id,
+                         WS_EX_CLIENTEDGE);
+  ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    std::wstring title = Wide(columns[i].first);
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH;
+    column.pszText = title.data();
+    column.cx = columns[i].second;
+    ListView_InsertColumn(list, static_cast<int>(i), &column);
+  }
+  return list;
+}
+
+void GiveListText(const NMHDR& notice, const std::vector<std::vector<std::wstring>>& texts) {
+  auto& item = reinterpret_cast<NMLVDISPINFOW&>(const_cast<NMHDR&>(notice)).item;
+  const auto row = static_cast<std::size_t>(item.iItem);
+  const auto column = static_cast<std::size_t>(item.iSubItem);
+  if ((item.mask & LVIF_TEXT) && row < texts.size() && column < texts[row].size()) {
+    lstrcpynW(item.pszText, texts[row][column].c_str(), item.cchTextMax);
+  }
+}
+
 const wchar_t* RegisterOnce(const wchar_t* name, WNDPROC procedure, HBRUSH background) {
   WNDCLASSEXW existing{};
   existing.cbSize = sizeof existing;

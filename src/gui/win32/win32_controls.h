@@ -7,6 +7,8 @@
 #include "gui/win32/windows_api.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace kelvatrix {
 
@@ -18,6 +20,11 @@ HWND AddControl(HWND parent, const wchar_t* windowClass, const std::string& text
                 int id, DWORD exStyle = 0);
 // A push button (the default one with `isDefault`), a tab stop.
 HWND AddButton(HWND parent, const std::string& caption, int id, const RECT& bounds, bool isDefault = false);
+
+// A report list of `columns` (title, width) whose rows the owner gives (GiveListText).
+HWND AddReportList(HWND parent, int id, const std::vector<std::pair<std::string, int>>& columns, DWORD selection);
+// Answers a report list's LVN_GETDISPINFOW from `texts`, a row each, by column.
+void GiveListText(const NMHDR& notice, const std::vector<std::vector<std::wstring>>& texts);
 
 std::string TextOf(HWND control);
 void SetText(HWND control, const std::string& text);

@@ -11,7 +11,7 @@
 namespace kelvatrix {
 namespace {
 
-enum Control { kSearch = 401, kAssets, kRuns, kNewAsset, kEditAsset, kRefresh, kOpen, kCompare, kChange, kDelete };
+enum Control { kSearch = 401, kAssets, kRuns, kNewAsset, kEditAsset, kProfiles, kRefresh, kOpen, kCompare, kChange, kDelete };
 constexpr int kLeftWidth = 400;
 constexpr int kVerdictOfAsset = 4;
 constexpr int kVerdictOfRun = static_cast<int>(RecordsWindow::kVerdictColumn);
@@ -21,22 +21,6 @@ constexpr int kLeastHeight = 520;
 COLORREF VerdictColourOf(const std::wstring& verdict) {
   const Rgb colour = VerdictColour(Utf8(verdict));
   return RGB(colour.red, colour.green, colour.blue);
-}
-
-HWND AddList(HWND parent, int id, const std::vector<std::pair<std::string, int>>& columns, DWORD selection) {
-  HWND list = AddControl(parent, WC_LISTVIEWW, "",
-                         WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS | selection, {0, 0, 10, 10}, id,
-                         WS_EX_CLIENTEDGE);
-  ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
-  for (std::size_t i = 0; i < columns.size(); ++i) {
-    std::wstring title = Wide(columns[i].first);
-    LVCOLUMNW column{};
-    column.mask = LVCF_TEXT | LVCF_WIDTH;
-    column.pszText = title.data();
-    column.cx = columns[i].second;
-    ListView_InsertColumn(list, static_cast<int>(i), &column);
-  }
-  return list;
 }
 
 }  // namespace
@@ -61,18 +45,19 @@ Win32RecordsWindow::Win32RecordsWindow(RecordsWorker& worker, PrintJobs& jobs, s
   search_ = AddControl(window_, L"EDIT", "", ES_AUTOHSCROLL | WS_TABSTOP, {0, 0, 10, 10}, kSearch, WS_EX_CLIENTEDGE);
   SendMessageW(search_, EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(L"Search tag or description"));
   SetWindowSubclass(search_, &SearchKeys, 1, reinterpret_cast<DWORD_PTR>(this));
-  assets_ = AddList(window_, kAssets, {{"Tag", 70}, {"Description", 160}, {"Runs", 45}, {"Last test", 80},
+  assets_ = AddReportList(window_, kAssets, {{"Tag", 70}, {"Description", 160}, {"Runs", 45}, {"Last test", 80},
                                        {"Verdict", 80}},
                     LVS_SINGLESEL);
   assetButtons_ = {AddButton(window_, "&New asset...", kNewAsset, {0, 0, 10, 10}),
                    AddButton(window_, "&Asset...", kEditAsset, {0, 0, 10, 10}),
+                   AddButton(window_, "&Profiles...", kProfiles, {0, 0, 10, 10}),
                    AddButton(window_, "&Refresh", kRefresh, {0, 0, 10, 10})};
   std::vector<std::pair<std::string, int>> runColumns;
   const int widths[] = {130, 60, 60, 95, 150, 45, 45, 80, 220, 90, 80};
   for (std::size_t i = 0; i < RecordsWindow::RunColumnTitles().size(); ++i) {
     runColumns.emplace_back(RecordsWindow::RunColumnTitles()[i], widths[i % std::size(widths)]);
   }
-  runs_ = AddList(window_, kRuns, runColumns, 0);
+  runs_ = AddReportList(window_, kRuns, runColumns, 0);
   runButtons_ = {AddButton(window_, "&Open", kOpen, {0, 0, 10, 10}),
                  AddButton(window_, "Co&mpare", kCompare, {0, 0, 10, 10}),
                  AddButton(window_, "&Change...", kChange, {0, 0, 10, 10}),
@@ -84,6 +69,7 @@ Win32RecordsWindow::Win32RecordsWindow(RecordsWorker& worker, PrintJobs& jobs, s
 }
 
 Win32RecordsWindow::~Win32RecordsWindow() {
+  profiles_.reset();
   runWindows_.clear();
   comparisons_.clear();
   trend_.reset();
@@ -262,6 +248,10 @@ void Win32RecordsWindow::Command(int id, int code) {
     case kEditAsset:
       logic_.EditSelectedAsset(forms_);
       break;
+    case kProfiles:
+      if (!profiles_) profiles_ = std::make_unique<Win32ProfilesWindow>(logic_.Worker(), numbers_, window_);
+      profiles_->Open();
+      break;
     case kRefresh: Reload(); break;
     case kOpen: OpenSelectedRuns(); break;
     case kCompare: Compare(); break;
@@ -287,12 +277,7 @@ LRESULT Win32RecordsWindow::Notify(const NMHDR& notice) {
   const auto& texts = onAssets ? assetTexts_ : runTexts_;
   switch (notice.code) {
     case LVN_GETDISPINFOW: {
-      auto& item = reinterpret_cast<NMLVDISPINFOW&>(const_cast<NMHDR&>(notice)).item;
-      const auto row = static_cast<std::size_t>(item.iItem);
-      const auto column = static_cast<std::size_t>(item.iSubItem);
-      if ((item.mask & LVIF_TEXT) && row < texts.size() && column < texts[row].size()) {
-        lstrcpynW(item.pszText, texts[row][column].c_str(), item.cchTextMax);
-      }
+      GiveListText(notice, texts);
       return 0;
     }
     case NM_CUSTOMDRAW: {

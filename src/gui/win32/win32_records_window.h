@@ -18,6 +18,7 @@
 #include "gui/win32/canvas_window.h"
 #include "gui/win32/win32_dialogs.h"
 #include "gui/win32/win32_form_dialog.h"
+#include "gui/win32/win32_profiles_window.h"
 #include "gui/win32/win32_run_window.h"
 
 namespace kelvatrix {
@@ -74,6 +75,7 @@ class Win32RecordsWindow {
   std::vector<std::int64_t> runIds_;
   std::vector<std::unique_ptr<Win32RunWindow>> runWindows_;
   std::vector<std::unique_ptr<CanvasWindow>> comparisons_;
+  std::unique_ptr<Win32ProfilesWindow> profiles_;  // made when first opened
   bool showing_ = false;  // the lists are being filled: their notices are not the operator's
   std::optional<int> rowAfterDeleting_;  // the row to select once the runs are read again
 };

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,9 +21,12 @@
 #include "gui/qt/qt_form_dialog.h"
 #include "gui/qt/qt_message_loop.h"
 #include "gui/qt/qt_print_jobs.h"
+#include "gui/qt/qt_profiles_window.h"
 #include "gui/qt/qt_run_window.h"
 #include "platform/scripted_dialogs.h"
+#include "app/profile_form.h"
 #include "records/run_record.h"
+#include "scripted_forms.h"
 #include "test_data_source.h"
 
 namespace kelvatrix {
@@ -179,6 +183,47 @@ class RecordsOnQtTest : public QObject {
     QTRY_COMPARE(window.Assets()->topLevelItem(0)->text(2), QStringLiteral("2"));
     // The run that took its place is selected.
     QCOMPARE(window.SelectedRuns(), std::vector<std::int64_t>{runs_[1]});
+  }
+
+  // Profiles... opens the profiles: listed with the selected one's criteria; a copy made
+  // into a plant's own is selected once kept, and Delete removes it after a yes.
+  void theProfilesWindowListsCopiesAndDeletes() {
+    QTemporaryDir printed;
+    const std::unique_ptr<PrintJobs> jobs = MakePdfJobs(printed.path());
+    test::ScriptedForms forms;
+    QtMessageLoop loop;
+    RecordsWorker worker("DSN=kelvatrix", loop);
+    QtRecordsWindow window(worker, *jobs, "Kelvatrix", {}, nullptr, &dialogs_, &forms);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const auto button = [](QWidget& in, const QString& caption) {
+      for (auto* b : in.findChildren<QPushButton*>()) {
+        if (b->text() == caption) return b;
+      }
+      return static_cast<QPushButton*>(nullptr);
+    };
+    QVERIFY(button(window, QStringLiteral("&Profiles...")));
+    button(window, QStringLiteral("&Profiles..."))->click();
+    QtProfilesWindow* profiles = window.Profiles();
+    QVERIFY(profiles);
+    QVERIFY(QTest::qWaitForWindowExposed(profiles));
+    QTRY_COMPARE(profiles->List()->topLevelItemCount(), 3);
+    QCOMPARE(profiles->List()->currentItem()->text(0), QStringLiteral("IEEE 43-2013"));
+    QVERIFY(profiles->Details()->toPlainText().contains(QString::fromUtf8("Limits hold at 40 \u00b0C")));
+
+    profiles->List()->setCurrentItem(profiles->List()->topLevelItem(2));
+    QVERIFY(profiles->Details()->toPlainText().contains(QStringLiteral("rated up to 15,000 V: tested at 2,500 V or more, 5,000 M ohm")));
+    forms.Fill({{profile_field::kName, "Plant transformers"}});
+    button(*profiles, QStringLiteral("&Copy..."))->click();
+    QTRY_COMPARE(profiles->List()->topLevelItemCount(), 4);
+    QTRY_COMPARE(profiles->List()->currentItem()->text(0), QStringLiteral("Plant transformers"));
+    QVERIFY(profiles->Details()->toPlainText().startsWith(QStringLiteral("Plant transformers, version 1")));
+
+    dialogs_.QueueAnswer(box::kResultYes);
+    profiles->List()->setFocus();
+    QTest::keyClick(profiles->List(), Qt::Key_Delete);
+    QTRY_COMPARE(profiles->List()->topLevelItemCount(), 3);
+    QCOMPARE(dialogs_.Shown().back().text.rfind("Delete the profile \u201cPlant transformers\u201d?", 0), std::size_t{0});
   }
 
  private:

@@ -91,11 +91,11 @@ bool WriteFile(const std::string& path, const std::string& text, std::ostream& e
 }  // namespace
 
 bool PrintRunRecord(PrintJobs& jobs, const TestRun& run, const std::optional<Asset>& asset,
-                    const RecordsCommandPorts& ports) {
+                    const RecordsCommandPorts& ports, const Profile* assetsProfile) {
   const std::string title = RecordJobTitle(run, asset);
   try {
     const PrintedJob job = jobs.PrintReport(title, RecordPageSetup(), [&](PageCanvas& pages) {
-      return RenderRecordPage(pages, run, asset, ports.printedAt, ports.programTitle);
+      return RenderRecordPage(pages, run, asset, ports.printedAt, ports.programTitle, {}, assetsProfile);
     });
     if (!job.printed) {
       ports.err << "print record: " << title << " was not printed" << std::endl;
@@ -213,7 +213,8 @@ int RunRecordsCommand(const CommandLine& options, const std::string& settingsFil
           ports.err << "print record: there is no printer to print on" << std::endl;
           return 1;
         }
-        return PrintRunRecord(*ports.jobs, *run, asset, ports) ? 0 : 1;
+        const Profile profile = ProfileFor(store, asset);
+        return PrintRunRecord(*ports.jobs, *run, asset, ports, &profile) ? 0 : 1;
       }
     }
   } catch (const std::exception& error) {

@@ -10,6 +10,7 @@
 #include "app/main_window.h"
 #include "export/print_jobs.h"
 #include "platform/number_format.h"
+#include "store/profile_record.h"
 
 namespace kelvatrix {
 
@@ -38,8 +39,9 @@ void TakeRecordOptions(const CommandLine& options, MainWindow& window);
 int RunRecordsCommand(const CommandLine& options, const std::string& settingsFile, const RecordsCommandPorts& ports);
 
 // Prints a kept run's one-page record on `jobs`: "print record: <title>, 1 page to <dest>"
-// on `out`, or why not on `err`; false when it failed.
+// on `out`, or why not on `err`; false when it failed. `assetsProfile`: as the record page
+// takes it.
 bool PrintRunRecord(PrintJobs& jobs, const TestRun& run, const std::optional<Asset>& asset,
-                    const RecordsCommandPorts& ports);
+                    const RecordsCommandPorts& ports, const Profile* assetsProfile = nullptr);
 
 }  // namespace kelvatrix

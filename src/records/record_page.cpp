@@ -254,7 +254,8 @@ std::string RecordJobTitle(const TestRun& run, const std::optional<Asset>& asset
 }
 
 int RenderRecordPage(PageCanvas& pages, const TestRun& run, const std::optional<Asset>& asset,
-                     const std::string& printedAt, const std::string& programTitle, const NumberFormat& numbers) {
+                     const std::string& printedAt, const std::string& programTitle, const NumberFormat& numbers,
+                     const Profile* assetsProfile) {
   Canvas& c = pages.Drawing();
   const SizeF size = pages.PageSize();
   PageWriter page(c, size, pages.Resolution() / 25.4);
@@ -275,7 +276,7 @@ int RenderRecordPage(PageCanvas& pages, const TestRun& run, const std::optional<
                 {"Insulation class", Or(ClassName(rating.insulation), "not known")},
                 {"Winding", Or(FormName(rating.winding), "not known") +
                                 (rating.era == WindingEra::NotKnown ? "" : ", built " + EraName(rating.era))},
-                {"Base temperature", rating.baseTemperatureC ? CelsiusText(rating.baseTemperatureC, numbers) : "its profile's"}});
+                {"Base temperature", CelsiusText(run.baseC, numbers) + (rating.baseTemperatureC ? "" : " (its profile's)")}});
   } else {
     page.Wrapped(Body(), "This run was kept without an asset.", 1);
   }
@@ -307,8 +308,12 @@ int RenderRecordPage(PageCanvas& pages, const TestRun& run, const std::optional<
   // What the run was judged on when it was kept or last changed; a run kept before the
   // records kept that is shown against its asset as it is now, saying so.
   const InsulationIndices figures = ComputeIndices(run.readings);
-  const Verdict now = Judge(asset ? BuiltInProfileFor(asset->rating) : DefaultProfile(AssetKind::RotatingMachine),
-                            asset ? std::optional<AssetRating>(asset->rating) : std::nullopt, run.windingC, figures);
+  const bool ownProfile = asset && !asset->rating.profile.empty() && !BuiltInProfile(asset->rating.profile);
+  const Profile* judge = assetsProfile;
+  if (!judge && !ownProfile) judge = asset ? &BuiltInProfileFor(asset->rating) : &DefaultProfile(AssetKind::RotatingMachine);
+  const Verdict now = judge ? Judge(*judge, asset ? std::optional<AssetRating>(asset->rating) : std::nullopt,
+                                    run.windingC, figures)
+                            : Verdict{};
   std::vector<LimitCheck> checks;
   for (const JudgedLimit& judged : run.limits) checks.push_back(CheckOf(judged));
   if (run.limits.empty() && !now.checks.empty()) {
@@ -332,7 +337,7 @@ int RenderRecordPage(PageCanvas& pages, const TestRun& run, const std::optional<
   page.Skip(page.LineHeight(HeadingFont()) / page.Mm(1));
   if (run.verdict != VerdictKind::Pass) page.Wrapped(Body(), run.verdictText, 3);
   // An asset changed since (its kind, rating or own limits) may judge the run otherwise.
-  if (!run.limits.empty() && DescribeVerdict(now) != run.verdictText) {
+  if (judge && !run.limits.empty() && DescribeVerdict(now) != run.verdictText) {
     page.Wrapped(Small(), "Against its asset as it is now the run would be judged: " + DescribeVerdict(now, numbers), 3);
   }
 

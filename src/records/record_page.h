@@ -12,6 +12,7 @@
 #include "draw/canvas.h"
 #include "export/print_jobs.h"
 #include "platform/number_format.h"
+#include "store/profile_record.h"
 #include "store/test_record.h"
 
 namespace kelvatrix {
@@ -22,9 +23,13 @@ inline constexpr const char* kRecordPageTitle = "Insulation resistance test reco
 PageSetup RecordPageSetup();
 
 // Draws `run` (with its readings) of `asset` on the current page of `pages`; returns 1, the
-// number of pages. `printedAt` is the time of printing as the user writes it.
+// number of pages. `printedAt` is the time of printing as the user writes it. Where the
+// asset as it is now would judge the run otherwise, the page says so: by `assetsProfile`,
+// the profile the asset names as the records hold it (needed for a plant's own; without
+// it such a run is not judged again here).
 int RenderRecordPage(PageCanvas& pages, const TestRun& run, const std::optional<Asset>& asset,
-                     const std::string& printedAt, const std::string& programTitle, const NumberFormat& numbers = {});
+                     const std::string& printedAt, const std::string& programTitle, const NumberFormat& numbers = {},
+                     const Profile* assetsProfile = nullptr);
 
 // The run's job title, as print files are named after it: "Record 12 M-101".
 std::string RecordJobTitle(const TestRun& run, const std::optional<Asset>& asset);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "recording_canvas.h"
+#include "records/profile.h"
 #include "records/record_summary.h"
 #include "records/run_record.h"
 
@@ -60,6 +61,43 @@ TEST(RecordPage, OnePageWithTheRecordTheVerdictAndTheSignatureLines) {
           << call.text << " at " << point.x << ", " << point.y;
     }
   }
+}
+
+// A run judged by a plant's own profile is compared with its asset as it is now only by
+// that profile: judged by the built-in one in its place, a failed run read "would be
+// judged: Pass".
+TEST(RecordPage, ARunJudgedByAPlantsProfileIsNotJudgedAgainByAnother) {
+  Profile strict = *BuiltInProfile("NETA MTS-2019, oil-immersed");
+  strict.builtIn = false;
+  strict.name = "Plant transformers";
+  strict.rows[6].megaOhm = 6000;  // rated up to 15,000 V
+  Asset transformer{5, "T-13", "", "", {}};
+  transformer.rating.kind = AssetKind::Transformer;
+  transformer.rating.ratedKv = 13.8;
+  transformer.rating.profile = strict.name;
+  TestRun run;
+  run.assetId = transformer.id;
+  run.windingC = 30;
+  for (int t = 1; t <= 60; ++t) run.readings.push_back({t, 2500.0, 3000.0});
+  AssessRun(run, transformer, strict);
+  ASSERT_EQ(run.verdict, VerdictKind::Fail) << run.verdictText;
+  const auto says = [](const Page& page, const std::string& words) {
+    for (const test::DrawCall& call : page.canvas.calls) {
+      if (call.text.find(words) != std::string::npos) return true;
+    }
+    return false;
+  };
+  for (const Profile* given : {static_cast<const Profile*>(nullptr), static_cast<const Profile*>(&strict)}) {
+    Page page;
+    RenderRecordPage(page, run, transformer, "", "kelvatrix", {}, given);
+    EXPECT_FALSE(says(page, "would be judged")) << (given ? "given" : "not given");
+  }
+  // Given the profile as it is now, a change to it is said.
+  Profile eased = strict;
+  eased.rows[6].megaOhm = 5000;
+  Page page;
+  RenderRecordPage(page, run, transformer, "", "kelvatrix", {}, &eased);
+  EXPECT_TRUE(says(page, "Against its asset as it is now the run would be judged: Pass"));
 }
 
 TEST(RecordPage, ReadingsOverRangeAreMarkedAlongTheTopNotOnTheAxis) {

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -55,6 +56,9 @@ Editor MakeEditor(const FormField& field, QWidget* parent) {
       break;
   }
   auto* edit = new QLineEdit(Q(field.value), parent);
+  // Wide enough for what it holds (a profile's table is a long line), within reason.
+  const int wanted = edit->fontMetrics().horizontalAdvance(edit->text()) + 24;
+  edit->setMinimumWidth(std::clamp(wanted, 200, 640));
   return {edit, [edit] { return edit->text().toStdString(); }};
 }
 

@@ -13,7 +13,8 @@ namespace kelvatrix {
 namespace {
 
 constexpr int kLabelWidth = 180;
-constexpr int kFieldWidth = 280;
+constexpr int kFieldWidth = 280;  // the least; a long text widens the fields
+constexpr int kWidestField = 560;
 constexpr int kRow = 26;
 constexpr int kNotesHeight = 70;
 constexpr int kMargin = 12;
@@ -42,7 +43,12 @@ class FormWindow {
     for (const FormField& field : form_.fields) height += field.kind == FormField::Kind::Notes ? kNotesHeight + 6 : kRow;
     height += 40;
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
-    RECT outer{0, 0, kMargin * 3 + kLabelWidth + kFieldWidth, height};
+    // Wide enough for the longest text a field holds (a profile's table is a long line).
+    for (const FormField& field : form_.fields) {
+      if (field.kind == FormField::Kind::Text)
+        fieldWidth_ = std::clamp(static_cast<int>(field.value.size()) * 7 + 16, fieldWidth_, kWidestField);
+    }
+    RECT outer{0, 0, kMargin * 3 + kLabelWidth + fieldWidth_, height};
     AdjustWindowRectEx(&outer, style, FALSE, WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT);
     RECT place{};
     GetWindowRect(owner ? owner : GetDesktopWindow(), &place);
@@ -89,7 +95,7 @@ class FormWindow {
       const bool notes = field.kind == FormField::Kind::Notes;
       const int rowHeight = notes ? kNotesHeight : 22;
       AddControl(window_, L"STATIC", field.label + ":", SS_LEFT | SS_NOPREFIX, {kMargin, top + 3, kLabelWidth, 18}, 0);
-      const RECT bounds{kMargin * 2 + kLabelWidth, top, kFieldWidth, rowHeight};
+      const RECT bounds{kMargin * 2 + kLabelWidth, top, fieldWidth_, rowHeight};
       HWND editor = nullptr;
       switch (field.kind) {
         case FormField::Kind::Choice:
@@ -125,7 +131,7 @@ class FormWindow {
       top += notes ? kNotesHeight + 6 : kRow;
       ++id;
     }
-    const int right = kMargin * 2 + kLabelWidth + kFieldWidth;
+    const int right = kMargin * 2 + kLabelWidth + fieldWidth_;
     AddButton(window_, "OK", IDOK, {right - 170, height - 34, 80, 26}, true);
     AddButton(window_, "Cancel", IDCANCEL, {right - 80, height - 34, 80, 26});
   }
@@ -188,6 +194,7 @@ class FormWindow {
   }
 
   Form& form_;
+  int fieldWidth_ = kFieldWidth;
   HWND window_ = nullptr;
   std::vector<HWND> editors_;
   bool done_ = false;

@@ -123,6 +123,12 @@ bool RecordOption(const std::vector<std::string>& arguments, std::size_t& i, Com
   } else if (auto profile = OptionValue("--asset-profile", arguments, i, error)) {
     if (error.empty() && profile->empty()) error = "--asset-profile needs a profile's name (see --profiles)";
     if (error.empty()) asset.profile = *profile;
+  } else if (auto months = OptionValue("--asset-interval", arguments, i, error)) {
+    if (error.empty()) {
+      const std::optional<double> value = NumberOption("--asset-interval", *months, 1, 240, "months (1 to 240)", error);
+      if (value && *value != static_cast<int>(*value)) error = "--asset-interval needs whole months, not '" + *months + "'";
+      if (error.empty() && value) asset.testIntervalMonths = static_cast<int>(*value);
+    }
   } else if (auto base = OptionValue("--asset-base", arguments, i, error)) {
     if (error.empty()) {
       asset.baseTemperatureC =
@@ -161,6 +167,24 @@ bool RecordsCommandOption(const std::vector<std::string>& arguments, std::size_t
   } else if (argument == "--export-profiles") {
     options.recordsCommand = Command::ExportProfiles;
     options.exportFile = needed("a CSV file");
+  } else if (argument == "--records-due") {
+    options.recordsCommand = Command::Due;
+    if (i + 1 < arguments.size() && (arguments[i + 1] == "csv" || arguments[i + 1] == "tsv"))
+      options.dueSeparator = arguments[++i] == "csv" ? ',' : '\t';
+  } else if (argument == "--plant-settings") {
+    options.recordsCommand = Command::Plant;
+  } else if (argument == "--plant-interval" || argument == "--plant-watch-fall" || argument == "--plant-pi-fall") {
+    options.recordsCommand = Command::Plant;
+    const std::string text = needed(argument == "--plant-interval" ? "months" : "a percentage");
+    if (!error.empty()) return true;
+    if (argument == "--plant-interval") {
+      const std::optional<double> months = NumberOption(argument, text, 1, 240, "months (1 to 240)", error);
+      if (months && *months != static_cast<int>(*months)) error = argument + " needs whole months, not '" + text + "'";
+      if (error.empty() && months) options.plantInterval = static_cast<int>(*months);
+    } else {
+      const std::optional<double> percent = NumberOption(argument, text, 1, 99, "a percentage (1 to 99)", error);
+      if (percent) (argument == "--plant-watch-fall" ? options.plantWatchFall : options.plantPiFall) = *percent / 100;
+    }
   } else if (argument == "--export-history") {
     options.recordsCommand = Command::ExportHistory;
     options.tag = needed("an asset's tag");
@@ -212,7 +236,7 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& arguments) {
   if (options.printRecord && !options.batch) return {std::nullopt, "--print-record works with --batch"};
   if (options.batch && options.recordsCommand != CommandLine::RecordsCommand::None) {
     return {std::nullopt, "a records command (--records-list, --export-run, --export-history, --print-run, "
-                          "--profiles, --export-profiles) works without --batch"};
+                          "--profiles, --export-profiles, --records-due, --plant-settings) works without --batch"};
   }
   return {options, {}};
 }
@@ -258,7 +282,8 @@ std::string UsageText(const std::string& programName) {
          "  given), and the plant's own limits in place of its profile's: --asset-min-mohm\n"
          "  M (at the base temperature), --asset-min-pi PI, --asset-min-dar DAR,\n"
          "  --asset-profile NAME (the criteria its runs are judged by; its kind's built-in\n"
-         "  profile unless given)\n"
+         "  profile unless given), --asset-interval MONTHS (between its tests; the plant's\n"
+         "  unless given)\n"
          "  Numbers are written with a point before the decimals whatever the locale (a\n"
          "  comma is taken too) and without digit groups: 22.5, -5, 20000. Text that\n"
          "  could be two numbers (20,000 or 1.000,5) is refused.\n"
@@ -270,6 +295,11 @@ std::string UsageText(const std::string& programName) {
          "  --export-profiles FILE      every profile as a CSV file\n"
          "  --export-history TAG FILE   one line per run of the asset TAG as a CSV file\n"
          "  --print-run ID              print the one-page record of run ID\n"
+         "  --records-due [csv]         the plant's state, most urgent first: each asset's next\n"
+         "                              test, overdue, due soon or Watch, and its forecast\n"
+         "                              (tab-separated; csv: as CSV)\n"
+         "  --plant-settings            the plant's figures; changed with --plant-interval\n"
+         "                              MONTHS, --plant-watch-fall PCT, --plant-pi-fall PCT\n"
          "\n"
          "  --help              show this text\n";
 }

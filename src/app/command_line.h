@@ -39,11 +39,18 @@ struct CommandLine {
   bool printRecord = false;
 
   // A records command, run without a meter or a window.
-  enum class RecordsCommand { None, List, ExportRun, ExportHistory, PrintRun, ListProfiles, ExportProfiles };
+  enum class RecordsCommand {
+    None, List, ExportRun, ExportHistory, PrintRun, ListProfiles, ExportProfiles, Due, Plant
+  };
   RecordsCommand recordsCommand = RecordsCommand::None;
   std::string tag;               // --records-list's, --export-history's asset
   std::int64_t runId = 0;        // --export-run's, --print-run's run
   std::string exportFile;        // where --export-run and --export-history write
+  char dueSeparator = '\t';      // --records-due's: a tab, or ',' for CSV
+  // --plant-settings: the plant's figures changed where given (the falls as parts of 1).
+  std::optional<int> plantInterval;
+  std::optional<double> plantWatchFall;
+  std::optional<double> plantPiFall;
 };
 
 struct CommandLineResult {

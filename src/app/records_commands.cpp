@@ -5,14 +5,17 @@
 #include <ostream>
 
 #include "platform/connection_string.h"
+#include "platform/local_time.h"
 #include "platform/replacing_file.h"
 #include "platform/scripted_dialogs.h"
 #include "platform/user_settings.h"
+#include "records/plant_state.h"
 #include "records/record_csv.h"
 #include "records/record_page.h"
 #include "records/run_record.h"
 #include "records/record_summary.h"
 #include "store/record_store.h"
+#include "views/calendar.h"
 
 namespace kelvatrix {
 namespace {
@@ -194,6 +197,23 @@ int RunRecordsCommand(const CommandLine& options, const std::string& settingsFil
         if (!WriteFile(options.exportFile, HistoryCsv(runs), ports.err)) return 1;
         ports.out << "export: " << runs.size() << (runs.size() == 1 ? " run" : " runs") << " of " << asset->tag
                   << " written to " << options.exportFile << std::endl;
+        return 0;
+      }
+      case Command::Due: {
+        const double today = DayOfLocalTime(LocalTimeNow().text).value_or(0);
+        ports.out << PlantStateText(ReadPlantState(store, today), options.dueSeparator);
+        return 0;
+      }
+      case Command::Plant: {
+        PlantSettings plant = store.Plant();
+        if (options.plantInterval) plant.intervalMonths = *options.plantInterval;
+        if (options.plantWatchFall) plant.watchFall = *options.plantWatchFall;
+        if (options.plantPiFall) plant.piFall = *options.plantPiFall;
+        if (options.plantInterval || options.plantWatchFall || options.plantPiFall) store.SavePlant(plant);
+        ports.out << "plant: test interval " << plant.intervalMonths << " months; Watch at a fall of R(60 s) of "
+                  << ProfileNumberText(plant.watchFall * 100) << " % or more against the previous comparable run, "
+                  << "or of PI of more than " << ProfileNumberText(plant.piFall * 100)
+                  << " % below the first recorded" << std::endl;
         return 0;
       }
       case Command::ListProfiles:

@@ -8,6 +8,7 @@
 #include "platform/database_error.h"
 #include "records/insulation_assessment.h"
 #include "records/judging_again.h"
+#include "records/plant_state.h"
 #include "records/record_summary.h"
 #include "records/run_record.h"
 
@@ -193,12 +194,11 @@ TrendLimits RecordsWindow::Limits() const {
   if (!selected_ || selected_->id == kNoAsset) return limits;
   const Profile& profile = ProfileAmong(selected_->rating, profiles_);
   const double base = BaseOf(selected_->rating, profile);
+  // The resistance at the base temperature the trend shows, by the profile's correction.
+  limits.resistance = MinimumResistanceAt(profile, selected_->rating, base);
   for (const Limit& limit : LimitsFor(profile, selected_->rating).limits) {
     switch (limit.of) {
       case Limit::Of::Resistance:
-        // At the base temperature the trend shows, by the profile's correction.
-        if (const auto factor = FactorBetween(profile.correction, limit.atC, base).factor)
-          limits.resistance = limit.minimum * *factor;
         break;
       case Limit::Of::PolarisationIndex:
         limits.pi = limit.minimum;
@@ -215,13 +215,24 @@ TrendStyle RecordsWindow::Style() const {
   TrendStyle style;
   const double base = selected_ ? BaseOf(selected_->rating, ProfileAmong(selected_->rating, profiles_)) : 40;
   style.resistanceTitle = "R(60 s) at " + CelsiusText(base, numbers_) + ", M ohm";
+  if (selected_ && selected_->id != kNoAsset && !runs_.empty()) style.resistanceTitle += "; " + Forecasted().text;
   return style;
 }
+
+Forecast RecordsWindow::Forecasted() const { return ForecastOf(runs_, Limits().resistance, numbers_); }
 
 void RecordsWindow::DrawTrendOn(Canvas& canvas, const RectF& area) const {
   const std::vector<TrendPoint> points = Trend();
   if (!points.empty()) {
-    DrawTrend(canvas, area, points, Limits(), Style(), numbers_);
+    std::optional<TrendFit> fit;
+    if (selected_ && selected_->id != kNoAsset) {
+      const Forecast forecast = Forecasted();
+      if (forecast.kind == Forecast::Kind::Crossing || forecast.kind == Forecast::Kind::NotFalling ||
+          forecast.kind == Forecast::Kind::NoMinimum) {
+        fit = TrendFit{forecast.fromDay, forecast.toDay, forecast.intercept, forecast.slopePerDay, forecast.crossingDay};
+      }
+    }
+    DrawTrend(canvas, area, points, Limits(), Style(), numbers_, fit);
     return;
   }
   const TrendStyle style = Style();

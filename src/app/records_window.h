@@ -20,6 +20,7 @@
 #include "app/records_worker.h"
 #include "platform/dialogs.h"
 #include "platform/number_format.h"
+#include "records/asset_outlook.h"
 #include "store/record_store.h"
 #include "views/run_comparison.h"
 #include "views/trend_chart.h"
@@ -79,6 +80,8 @@ class RecordsWindow {
   std::vector<TrendPoint> Trend() const;
   TrendLimits Limits() const;
   TrendStyle Style() const;
+  // Where the selected asset's trend is heading: the line fitted through its runs.
+  Forecast Forecasted() const;
   // Draws the trend, or says why there is none (no asset chosen, no runs yet, reading).
   void DrawTrendOn(Canvas& canvas, const RectF& area) const;
 

@@ -117,7 +117,8 @@ std::string JournalText(const JournalEntry& entry) {
        << "\nasset-built=" << EraName(rating.era) << "\nasset-base=" << NumberText(rating.baseTemperatureC)
        << "\nasset-min-mohm=" << NumberText(rating.own.minResistanceMegaOhm)
        << "\nasset-min-pi=" << NumberText(rating.own.minPolarisationIndex)
-       << "\nasset-min-dar=" << NumberText(rating.own.minAbsorptionRatio) << "\n";
+       << "\nasset-min-dar=" << NumberText(rating.own.minAbsorptionRatio)
+       << "\nasset-profile=" << Escaped(rating.profile) << "\nasset-interval=" << (rating.testIntervalMonths ? std::to_string(*rating.testIntervalMonths) : "") << "\n";
   for (std::size_t run = 0; run < entry.readings.size(); ++run) {
     for (const RecordedReading& reading : entry.readings[run]) {
       text << "reading=" << run + 1 << " " << reading.seconds << " " << NumberText(reading.volts, "-") << " "
@@ -183,6 +184,8 @@ std::optional<JournalEntry> ParseJournalText(const std::string& text, std::strin
       entry.newAsset.description = value;
     } else if (name == "asset-location") {
       entry.newAsset.location = value;
+    } else if (name == "asset-profile") {
+      rating.profile = value;
     } else if (name == "asset-kind") {
       rating.kind = KindNamed(value).value_or(rating.kind);
     } else if (name == "asset-kv") {
@@ -195,6 +198,9 @@ std::optional<JournalEntry> ParseJournalText(const std::string& text, std::strin
       rating.era = EraNamed(value).value_or(rating.era);
     } else if (name == "asset-base") {
       rating.baseTemperatureC = NumberOf(value, bad);
+    } else if (name == "asset-interval") {
+      const std::optional<double> months = NumberOf(value, bad);
+      if (months && *months >= 1 && *months <= 240) rating.testIntervalMonths = static_cast<int>(*months);
     } else if (name == "asset-min-mohm") {
       rating.own.minResistanceMegaOhm = NumberOf(value, bad);
     } else if (name == "asset-min-pi") {

@@ -17,7 +17,8 @@ std::vector<OdbcText> AssetValues(const Asset& asset) {
   const AssetRating& r = asset.rating;
   return {asset.tag, asset.description, asset.location, KindName(r.kind), Number(r.ratedKv), ClassName(r.insulation),
           FormName(r.winding), EraName(r.era), Number(r.baseTemperatureC), Number(r.own.minResistanceMegaOhm),
-          Number(r.own.minPolarisationIndex), Number(r.own.minAbsorptionRatio), TextOrNull(r.profile)};
+          Number(r.own.minPolarisationIndex), Number(r.own.minAbsorptionRatio), TextOrNull(r.profile),
+          Integer(r.testIntervalMonths)};
 }
 
 Asset AssetOf(const std::vector<OdbcText>& row) {
@@ -37,6 +38,8 @@ Asset AssetOf(const std::vector<OdbcText>& row) {
   r.own.minPolarisationIndex = NumberOf(row[11]);
   r.own.minAbsorptionRatio = NumberOf(row[12]);
   r.profile = TextOf(row[13]);
+  if (const std::optional<double> months = NumberOf(row[14]); months && *months >= 1 && *months <= 240)
+    r.testIntervalMonths = static_cast<int>(*months);
   return asset;
 }
 
@@ -563,6 +566,17 @@ std::vector<TestRun> RecordStore::RunsOf(std::optional<std::int64_t> assetId) {
                          (assetId ? " = ?)" : " IS NULL)"),
              parameters);
   for (std::size_t i = 0; i < byId.size(); ++i) *byId[i] = std::move(sorted[i]);
+  return runs;
+}
+
+std::vector<TestRun> RecordStore::RunFigures() {
+  OdbcStatement query(connection_, "SELECT " + ColumnList(dialect_, RunColumns(), true) + " FROM testrun WHERE " +
+                                       QuotedField(dialect_, "asset_id") + " IS NOT NULL ORDER BY " +
+                                       QuotedField(dialect_, "asset_id") + ", " + QuotedField(dialect_, "taken_at") +
+                                       ", " + QuotedField(dialect_, "id"));
+  query.Execute();
+  std::vector<TestRun> runs;
+  while (auto row = query.Fetch()) runs.push_back(RunOf(*row));
   return runs;
 }
 

@@ -12,6 +12,7 @@
 
 #include "platform/odbc.h"
 #include "store/database_dialect.h"
+#include "store/plant_settings.h"
 #include "store/profile_record.h"
 #include "store/record_tables.h"
 #include "store/test_record.h"
@@ -62,6 +63,9 @@ class RecordStore {
   // An asset's runs (none: the runs without an asset), oldest first, with their limits
   // but without readings.
   std::vector<TestRun> RunsOf(std::optional<std::int64_t> assetId);
+  // Every run kept under an asset, by asset and time, with its figures and verdict (not its
+  // readings, nor the limits it was judged on): what the plant's state is worked out from.
+  std::vector<TestRun> RunFigures();
 
   // Every asset by tag with its runs counted and its last test, in three queries whatever
   // the number of assets; then, where there are any, the runs without an asset, as an
@@ -84,6 +88,11 @@ class RecordStore {
   Profile SaveProfile(const Profile& profile, const std::string& renamedFrom = {});
   // Removes a profile no asset is judged by; raises DatabaseError saying how many are.
   void DeleteProfile(const std::string& name);
+
+  // The plant's figures (each its default until the plant sets it), and the plant's
+  // figures kept; raises DatabaseError for figures PlantSettingsProblem refuses.
+  PlantSettings Plant();
+  void SavePlant(const PlantSettings& plant);
 
  private:
   // A table's columns, lower case; nothing where it is not there.

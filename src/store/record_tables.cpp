@@ -59,6 +59,8 @@ const std::vector<RecordColumn>& AssetColumns() {
       {"min_dar", Type::Real},
       // Since assets are judged by profiles: empty, the kind's default.
       {"profile", Type::Text, kProfileNameCharacters},
+      // Since tests are planned: empty, the plant's interval.
+      {"test_interval_months", Type::Integer},
   };
   return columns;
 }
@@ -134,6 +136,15 @@ const std::vector<RecordColumn>& ProfileColumns() {
   return columns;
 }
 
+const std::vector<RecordColumn>& PlantSettingColumns() {
+  static const std::vector<RecordColumn> columns = {
+      {"id", Type::Id},
+      {"name", Type::Text, 40},
+      {"value", Type::Text, 40},
+  };
+  return columns;
+}
+
 const std::vector<RecordColumn>& ReadingColumns() {
   static const std::vector<RecordColumn> columns = {
       {"run_id", Type::Integer},        {"seq", Type::Integer},           {"time_s", Type::Integer},
@@ -167,6 +178,10 @@ std::vector<RecordTable> RecordTables(const DatabaseDialect& dialect) {
       {"profile", &ProfileColumns(),
        {Create(dialect, "profile", ProfileColumns(),
                ", CONSTRAINT profile_name UNIQUE (" + QuotedField(dialect, "name") + ")")},
+       {}},
+      {"plant_setting", &PlantSettingColumns(),
+       {Create(dialect, "plant_setting", PlantSettingColumns(),
+               ", CONSTRAINT plant_setting_name UNIQUE (" + QuotedField(dialect, "name") + ")")},
        {}},
   };
 }

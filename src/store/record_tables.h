@@ -28,6 +28,7 @@ const std::vector<RecordColumn>& AssetColumns();    // "id" first
 const std::vector<RecordColumn>& RunColumns();      // "id" first
 const std::vector<RecordColumn>& ReadingColumns();  // "run_id", "seq", ...
 const std::vector<RecordColumn>& ProfileColumns();  // "id", "name", "version", ...: a plant's own profiles
+const std::vector<RecordColumn>& PlantSettingColumns();  // "id", "name", "value": the plant's figures
 const std::vector<RecordColumn>& LimitColumns();    // "run_id", "seq", ...: the limits a run was judged on
 
 // Each table, its columns and the statements that make it (its indexes with it), IF NOT

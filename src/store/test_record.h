@@ -34,6 +34,7 @@ struct AssetRating {
   std::optional<double> baseTemperatureC;
   OwnLimits own;
   std::string profile;  // the profile its runs are judged by; empty: its kind's default
+  std::optional<int> testIntervalMonths;  // months between its tests; empty: the plant's
 };
 
 struct Asset {

@@ -4,40 +4,19 @@
 #include <cmath>
 #include <cstdio>
 
+#include "views/calendar.h"
 #include "views/log_scale.h"
 
 namespace kelvatrix {
 namespace {
 
-constexpr Rgb kAxis{64, 64, 68};
-constexpr Rgb kGrid{226, 226, 226};
+constexpr Rgb kTrendAxis{64, 64, 68};
+constexpr Rgb kTrendGrid{226, 226, 226};
 constexpr Rgb kResistance{0, 128, 0};
 constexpr Rgb kPi{0, 70, 190};
 constexpr Rgb kDar{200, 120, 0};
 constexpr Rgb kFailed{200, 0, 0};
 constexpr Rgb kLimit{200, 0, 0};
-
-// Days since 1970-01-01 of a civil date (Howard Hinnant's algorithm).
-long DaysFromCivil(int y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const long era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<long>(doe) - 719468;
-}
-
-void CivilFromDays(long z, int& y, unsigned& m, unsigned& d) {
-  z += 719468;
-  const long era = (z >= 0 ? z : z - 146096) / 146097;
-  const unsigned doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  d = doy - (153 * mp + 2) / 5 + 1;
-  m = mp < 10 ? mp + 3 : mp - 9;
-  y = static_cast<int>(yoe) + static_cast<int>(era) * 400 + (m <= 2);
-}
 
 // The date axis's ticks: the first of a year over a long span, of a month over a shorter
 // one, of a day over a few weeks; with their labels, no more than `most` of them, so that
@@ -113,17 +92,10 @@ void Marker(Canvas& canvas, PointF at, double size, Rgb colour, bool failed, boo
 
 }  // namespace
 
-std::optional<double> TrendDay(const std::string& localTime) {
-  int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-  const int read = std::sscanf(localTime.c_str(), "%d-%d-%d %d:%d:%d", &y, &mo, &d, &h, &mi, &s);
-  if (read < 3 || mo < 1 || mo > 12 || d < 1 || d > 31) return std::nullopt;
-  if (read < 6) h = mi = s = 0;
-  return static_cast<double>(DaysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d))) +
-         (h * 3600 + mi * 60 + s) / 86400.0;
-}
+std::optional<double> TrendDay(const std::string& localTime) { return DayOfLocalTime(localTime); }
 
 void DrawTrend(Canvas& canvas, const RectF& area, const std::vector<TrendPoint>& points, const TrendLimits& limits,
-               const TrendStyle& style, const NumberFormat& numbers) {
+               const TrendStyle& style, const NumberFormat& numbers, const std::optional<TrendFit>& fit) {
   const FontMetrics metrics = canvas.Metrics(style.font);
   canvas.SetFont(style.font);
   const double line = metrics.lineSpacing;
@@ -145,6 +117,12 @@ void DrawTrend(Canvas& canvas, const RectF& area, const std::vector<TrendPoint>&
     to = points.front().day;
     for (const TrendPoint& point : points) from = std::min(from, point.day), to = std::max(to, point.day);
   }
+  // The fitted line runs on to where it reaches the limit, if that is within ten years.
+  double fitEnd = fit ? fit->toDay : 0;
+  if (fit && fit->crossingDay && *fit->crossingDay > fit->toDay && *fit->crossingDay < to + 3653) {
+    fitEnd = *fit->crossingDay;
+    to = std::max(to, fitEnd);
+  }
   const double margin = std::max(1.0, (to - from) * 0.04);
   from -= margin;
   to += margin;
@@ -157,13 +135,15 @@ void DrawTrend(Canvas& canvas, const RectF& area, const std::vector<TrendPoint>&
   }
   // The limit inside the decades, not on their frame: half of it is taken in too.
   if (limits.resistance) resistances.push_back(*limits.resistance), resistances.push_back(*limits.resistance / 2);
+  const auto fitted = [&](double day) { return std::exp(fit->intercept + fit->slopePerDay * (day - fit->fromDay)); };
+  if (fit) resistances.push_back(fitted(fit->fromDay)), resistances.push_back(fitted(fitEnd));
   const LogScale scale = LogScale::Spanning(resistances);
   const auto yUpper = [&](double megaOhm) { return upper.Bottom() - scale.Fraction(megaOhm) * upper.height; };
-  canvas.SetPen({kGrid});
+  canvas.SetPen({kTrendGrid});
   for (const LogScale::Label& label : scale.Labels()) {
     canvas.DrawLine({upper.left, yUpper(label.value)}, {upper.Right(), yUpper(label.value)});
   }
-  canvas.SetPen({kAxis});
+  canvas.SetPen({kTrendAxis});
   for (const LogScale::Label& label : scale.Labels()) {
     canvas.DrawText(RectF{area.left + line, yUpper(label.value) - line / 2, labelWidth - 4, line},
                     align::kRight | align::kVCenter, FormatGrouped(label.value, label.decimals, numbers));
@@ -188,9 +168,9 @@ void DrawTrend(Canvas& canvas, const RectF& area, const std::vector<TrendPoint>&
   double ratioStep = 1;
   while (ratioTop / ratioStep > 10) ratioStep *= 2;
   for (double ratio = 0; ratio <= ratioTop; ratio += ratioStep) {
-    canvas.SetPen({kGrid});
+    canvas.SetPen({kTrendGrid});
     canvas.DrawLine({lower.left, yLower(ratio)}, {lower.Right(), yLower(ratio)});
-    canvas.SetPen({kAxis});
+    canvas.SetPen({kTrendAxis});
     canvas.DrawText(RectF{area.left + line, yLower(ratio) - line / 2, labelWidth - 4, line},
                     align::kRight | align::kVCenter, FormatGrouped(ratio, 0, numbers));
   }
@@ -205,10 +185,10 @@ void DrawTrend(Canvas& canvas, const RectF& area, const std::vector<TrendPoint>&
   double lastLabelRight = area.left;
   for (const auto& [day, text] : DateTicks(from, to, dateLabels)) {
     const double x = xOf(day);
-    canvas.SetPen({kGrid});
+    canvas.SetPen({kTrendGrid});
     canvas.DrawLine({x, upper.top}, {x, upper.Bottom()});
     canvas.DrawLine({x, lower.top}, {x, lower.Bottom()});
-    canvas.SetPen({kAxis});
+    canvas.SetPen({kTrendAxis});
     // A label at an end is moved in, whole, rather than cut by the window's edge.
     const double width = canvas.Advance(style.font, text) + 4;
     const double labelLeft = std::clamp(x - width / 2, area.left, std::max(area.left, area.Right() - width));
@@ -216,7 +196,7 @@ void DrawTrend(Canvas& canvas, const RectF& area, const std::vector<TrendPoint>&
     canvas.DrawText(RectF{labelLeft, bottom + 2, width, line}, align::kCenter, text);
     lastLabelRight = labelLeft + width;
   }
-  canvas.SetPen({kAxis});
+  canvas.SetPen({kTrendAxis});
   canvas.DrawRect(upper);
   canvas.DrawRect(lower);
 
@@ -227,6 +207,26 @@ void DrawTrend(Canvas& canvas, const RectF& area, const std::vector<TrendPoint>&
   }
   if (limits.pi) canvas.DrawLine({lower.left, yLower(*limits.pi)}, {lower.Right(), yLower(*limits.pi)});
   if (limits.dar) canvas.DrawLine({lower.left, yLower(*limits.dar)}, {lower.Right(), yLower(*limits.dar)});
+
+  // The fitted line, dotted in the resistance's colour, and the day it reaches the limit.
+  if (fit) {
+    std::vector<PointF> path;
+    for (int step = 0; step <= 40; ++step) {
+      const double day = fit->fromDay + (fitEnd - fit->fromDay) * step / 40;
+      path.push_back({xOf(day), yUpper(fitted(day))});
+    }
+    canvas.SetPen({kResistance, 1, LineStyle::Dot});
+    canvas.DrawPolyline(path);
+    if (fit->crossingDay && limits.resistance && *fit->crossingDay <= to && *fit->crossingDay >= from) {
+      const PointF at{xOf(*fit->crossingDay), yUpper(*limits.resistance)};
+      canvas.SetPen({kLimit, 1});
+      canvas.DrawLine({at.x, at.y - line / 2}, {at.x, at.y + line / 2});
+      const std::string text = "forecast " + DateOfDay(*fit->crossingDay);
+      const double width = canvas.Advance(style.font, text) + 4;
+      const double textLeft = std::clamp(at.x - width / 2, upper.left, std::max(upper.left, upper.Right() - width));
+      canvas.DrawText(RectF{textLeft, at.y - 1.5 * line, width, line}, align::kCenter, text);
+    }
+  }
 
   // The runs: a line through each series, a marker a run, red squares for failed ones.
   const double size = std::max(2.5, line / 4);

@@ -43,7 +43,19 @@ struct TrendStyle {
   std::string noResistance = "No run has a winding temperature to correct its R(60 s) by.";
 };
 
+// The line fitted through the resistances (ln R = intercept + slope x (day - fromDay)),
+// and the day it reaches the resistance limit, where it does.
+struct TrendFit {
+  double fromDay = 0;
+  double toDay = 0;
+  double intercept = 0;
+  double slopePerDay = 0;
+  std::optional<double> crossingDay;
+};
+
+// `fit`: drawn dashed over the runs and on to the crossing (the dates reach it, up to ten
+// years past the last run), which is marked on the limit with its date.
 void DrawTrend(Canvas& canvas, const RectF& area, const std::vector<TrendPoint>& points, const TrendLimits& limits,
-               const TrendStyle& style, const NumberFormat& numbers = {});
+               const TrendStyle& style, const NumberFormat& numbers = {}, const std::optional<TrendFit>& fit = {});
 
 }  // namespace kelvatrix

@@ -111,7 +111,7 @@ TEST(CommandLine, RecordOptionsAreReadOrRefusedWithTheirValue) {
       {{"--export-history", "M-101"}, "--export-history needs a CSV file after the asset's tag"},
       {{"--batch", "--records-list"},
        "a records command (--records-list, --export-run, --export-history, --print-run, --profiles, "
-       "--export-profiles) works without --batch"},
+       "--export-profiles, --records-due, --plant-settings) works without --batch"},
   };
   for (const auto& c : wrong) {
     const CommandLineResult result = ParseCommandLine(c.arguments);

@@ -317,6 +317,9 @@ TEST_F(WaitingRunTest, WhatAKillLeftIsKeptOnceAtTheNextStart) {
   cut.runs = {"3f2a6c1e-8b4d-4e7a-9c15-0d2e4f6a8b9c"};
   cut.taken = {"2026-12-13 08:15:00", 60};
   cut.conditions = {"M-7", 25.0, 40.0, "Ann", "cut short"};
+  cut.newAsset.rating.kind = AssetKind::Cable;
+  cut.newAsset.rating.profile = "NETA MTS-2019, oil-immersed";
+  cut.newAsset.rating.testIntervalMonths = 6;
   std::string error;
   ASSERT_TRUE(journal.Write(cut, error)) << error;
   // A download committed to the records before its entry could go.
@@ -348,6 +351,12 @@ TEST_F(WaitingRunTest, WhatAKillLeftIsKeptOnceAtTheNextStart) {
   EXPECT_EQ(run->windingC, 25);
   EXPECT_EQ(run->notes, "cut short");
   EXPECT_EQ(run->takenAt, "2026-12-13 08:15:00");
+  // The asset it was to be kept under is made as it was asked for, profile and interval too.
+  const std::optional<Asset> made = store.AssetByTag("M-7");
+  ASSERT_TRUE(made);
+  EXPECT_EQ(made->rating.kind, AssetKind::Cable);
+  EXPECT_EQ(made->rating.profile, "NETA MTS-2019, oil-immersed");
+  EXPECT_EQ(made->rating.testIntervalMonths, 6);
   EXPECT_EQ(*source.Query("SELECT COUNT(*) FROM testrun WHERE uuid = '" + committed.runs[0] + "'")[0][0], "1")
       << "kept once by its identity";
 

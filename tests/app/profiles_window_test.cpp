@@ -134,5 +134,48 @@ TEST_F(ProfilesWindowTest, APlantsOwnIsCopiedChangedAndItsRunsJudgedAgainWhenAsk
   EXPECT_FALSE(window.Delete(0));
 }
 
+// The built-in IEEE 43-2013 profile judges as the records did before profiles: runs of
+// every kind of verdict, kept then, judged again by it, keep every verdict.
+TEST_F(ProfilesWindowTest, EveryStoredIeeeRunKeepsItsVerdict) {
+  RecordStore store("DSN=kelvatrix");
+  std::vector<VerdictKind> kept;
+  const struct {
+    const char* tag;
+    double kv;
+    InsulationClass insulation;
+    WindingEra era;
+    int megaOhm;
+    std::optional<double> windingC;
+  } motors[] = {{"M-1", 6.6, InsulationClass::F, WindingEra::From1970, 3000, 30.0},   // Pass
+                {"M-2", 6.6, InsulationClass::F, WindingEra::From1970, 60, 40.0},     // Fail: 100 M ohm
+                {"M-3", 11, InsulationClass::B, WindingEra::Before1970, 10, 45.0},   // Pass: kV + 1
+                {"M-4", 6.6, InsulationClass::F, WindingEra::From1970, 3000, std::nullopt}};  // Not assessed
+  for (const auto& m : motors) {
+    Asset motor{0, m.tag, "", "", {}};
+    motor.rating.ratedKv = m.kv;
+    motor.rating.insulation = m.insulation;
+    motor.rating.winding = WindingForm::FormWound;
+    motor.rating.era = m.era;
+    motor.id = store.AddAsset(motor);
+    std::vector<RunRow> rows;
+    for (int t = 1; t <= 600; ++t)
+      rows.push_back({std::to_string(t), "5000", std::to_string(m.megaOhm * (1 + t / 300.0)), "M ohm"});
+    RunConditions conditions;
+    conditions.windingC = m.windingC;
+    const TestRun run = RecordsOfDownload(rows, motor, conditions, {"2026-01-10 10:00:00", 60}, "bench")[0];
+    kept.push_back(run.verdict);
+    store.KeepRun(run);
+  }
+  EXPECT_EQ(kept, (std::vector<VerdictKind>{VerdictKind::Pass, VerdictKind::Fail, VerdictKind::Pass,
+                                            VerdictKind::NotAssessed}));
+  ProfilesWindow window(worker, dialogs);
+  window.Refresh();
+  Settled();
+  ASSERT_TRUE(window.JudgeRunsAgain(RowOf(window, "IEEE 43-2013")));
+  Settled();
+  EXPECT_EQ(dialogs.Shown().back().text,
+            "Judged by \u201cIEEE 43-2013\u201d as it is now, none of the 4 runs it judges changes verdict.");
+}
+
 }  // namespace
 }  // namespace kelvatrix

@@ -126,6 +126,35 @@ TEST_F(RecordsCommandsTest, ProfilesAreListedAndExported) {
 
 // A window's start remembers where its records are, a batch does not; a start without
 // --records uses what was remembered.
+// The plant's figures are shown and set on the command line, and its state listed for
+// scripts: an asset a line, most urgent first, as CSV or tab-separated.
+TEST_F(RecordsCommandsTest, ThePlantsStateIsListedAndItsFiguresSet) {
+  ASSERT_EQ(Run({"--plant-settings"}), 0) << err.str();
+  EXPECT_EQ(out.str(), "plant: test interval 12 months; Watch at a fall of R(60 s) of 50 % or more against the "
+                       "previous comparable run, or of PI of more than 25 % below the first recorded\n");
+  ASSERT_EQ(Run({"--plant-interval", "6", "--plant-watch-fall", "40"}), 0) << err.str();
+  EXPECT_NE(out.str().find("test interval 6 months; Watch at a fall of R(60 s) of 40 %"), std::string::npos) << out.str();
+  EXPECT_EQ(RecordStore("DSN=kelvatrix").Plant().intervalMonths, 6);
+
+  ASSERT_EQ(Run({"--records-due", "csv"}), 0) << err.str();
+  const std::string csv = out.str();
+  EXPECT_EQ(csv.rfind("tag,state,last_test,last_verdict,next_due,interval_months,runs,watch,forecast\r\n", 0), 0u) << csv;
+  EXPECT_NE(csv.find("\r\nM-101,"), std::string::npos) << csv;
+  EXPECT_NE(csv.find(",2026-06-01,Not assessed,2026-12-01,6,2,,no forecast: fewer than three runs\r\n"),
+            std::string::npos)
+      << csv;
+  ASSERT_EQ(Run({"--records-due"}), 0) << err.str();
+  EXPECT_EQ(out.str().rfind("tag\tstate\t", 0), 0u) << out.str();
+
+  const std::vector<std::vector<std::string>> wrongs{
+      {"--plant-interval", "0"}, {"--plant-interval", "1.5"}, {"--plant-watch-fall", "150"}};
+  for (const std::vector<std::string>& wrong : wrongs) {
+    EXPECT_FALSE(ParseCommandLine(wrong).options) << wrong[0] << " " << wrong[1];
+  }
+  EXPECT_EQ(ParseCommandLine({"--plant-watch-fall", "150"}).error,
+            "--plant-watch-fall needs a percentage (1 to 99), not '150'");
+}
+
 TEST_F(RecordsCommandsTest, TheWindowRemembersWhereTheRecordsAre) {
   const auto settingsOf = [&](std::vector<std::string> words) {
     return StartupSettingsOf(*ParseCommandLine(words).options, "kelvatrix", source.Settings(), Settings());

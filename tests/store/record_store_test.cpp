@@ -440,6 +440,32 @@ TEST_P(RecordStoreTest, APlantsProfileIsKeptVersionedRenamedAndHeldWhileInUse) {
 
 // Two benches keeping the first run of the same new tag at once: both runs are kept, under
 // the one asset.
+// The plant's figures are its defaults until set, kept for every bench, and refused
+// beyond reason; an asset's own test interval is kept with it. The plant's state reads
+// every asset's runs in one query.
+TEST_P(RecordStoreTest, ThePlantsFiguresAndAnAssetsIntervalAreKept) {
+  auto store = Open();
+  EXPECT_EQ(store->Plant().intervalMonths, 12);
+  EXPECT_EQ(store->Plant().watchFall, 0.5);
+  store->SavePlant({24, 0.4, 0.3});
+  store->SavePlant({6, 0.4, 0.3});  // a figure set twice is changed, not added
+  const PlantSettings plant = Open()->Plant();
+  EXPECT_EQ(plant.intervalMonths, 6);
+  EXPECT_EQ(plant.watchFall, 0.4);
+  EXPECT_EQ(plant.piFall, 0.3);
+  EXPECT_THROW(store->SavePlant({0, 0.5, 0.25}), DatabaseError);
+  EXPECT_THROW(store->SavePlant({12, 1.5, 0.25}), DatabaseError);
+  EXPECT_EQ(Open()->Plant().intervalMonths, 6);
+
+  Asset motor{0, "M-9", "", "", {}};
+  motor.rating.testIntervalMonths = 3;
+  motor.id = store->AddAsset(motor);
+  EXPECT_EQ(Open()->AssetById(motor.id)->rating.testIntervalMonths, 3);
+  Asset cable{0, "C-9", "", "", {}};
+  cable.id = store->AddAsset(cable);
+  EXPECT_FALSE(Open()->AssetById(cable.id)->rating.testIntervalMonths);
+}
+
 TEST_P(RecordStoreTest, BenchesMakingTheSameNewAssetAtOnceShareIt) {
   Open();
   constexpr int kBenches = 4;

@@ -8,10 +8,10 @@
 #include <cmath>
 #include <optional>
 
+#include "gui/qt/qt_text.h"
+
 namespace kelvatrix {
 namespace {
-
-QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // Texts laid out once for drawing at a point, by font and text. A chart shows a few dozen
 // labels; the cache is emptied when it grows past what any window shows.

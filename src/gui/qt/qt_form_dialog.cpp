@@ -12,10 +12,10 @@
 #include <functional>
 #include <vector>
 
+#include "gui/qt/qt_text.h"
+
 namespace kelvatrix {
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 // A field's widget and how to read what it holds.
 struct Editor {

@@ -8,14 +8,10 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "gui/qt/qt_text.h"
 #include "gui/qt/window_placement.h"
 
 namespace kelvatrix {
-namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-
-}  // namespace
 
 QtProfilesWindow::QtProfilesWindow(RecordsWorker& worker, NumberFormat numbers, QWidget* parent, Dialogs* dialogs,
                                    FormDialogs* forms)

@@ -15,6 +15,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "gui/qt/qt_text.h"
 #include "gui/qt/canvas_view.h"
 #include "gui/qt/qt_profiles_window.h"
 #include "gui/qt/qt_canvas.h"
@@ -24,8 +25,6 @@
 
 namespace kelvatrix {
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 QPushButton* AddButton(QBoxLayout* row, const QString& caption, QWidget* parent) {
   auto* button = new QPushButton(caption, parent);

@@ -116,7 +116,9 @@ Forecast ForecastOf(const std::vector<TestRun>& runs, std::optional<double> mini
   forecast.kind = Forecast::Kind::Crossing;
   forecast.crossingDay =
       forecast.fromDay + (std::log(*minimumMegaOhm) - forecast.intercept) / forecast.slopePerDay;
-  forecast.text = "crosses " + MegaOhmText(minimumMegaOhm, numbers) + " about " + DateOfDay(*forecast.crossingDay) + fit;
+  // A line already below the minimum at the last run crossed it before.
+  forecast.text = (*forecast.crossingDay <= forecast.toDay ? "crossed " : "crosses ") +
+                  MegaOhmText(minimumMegaOhm, numbers) + " about " + DateOfDay(*forecast.crossingDay) + fit;
   return forecast;
 }
 
@@ -141,8 +143,11 @@ AssetOutlook OutlookOf(const Asset& asset, const std::vector<TestRun>& runs, std
       outlook.dueDay = std::floor(std::max(*crossing, *outlook.lastDay));
       outlook.watched = true;
       outlook.watchReason += (outlook.watchReason.empty() ? "" : "; ") + std::string("the trend ") +
-                             outlook.forecast.text + ", before the next test is due on a " +
-                             std::to_string(outlook.intervalMonths) + "-month interval";
+                             outlook.forecast.text;
+      if (*crossing > *outlook.lastDay) {
+        outlook.watchReason +=
+            ", before the next test is due on a " + std::to_string(outlook.intervalMonths) + "-month interval";
+      }
     }
   }
   const double days = outlook.dueDay ? *outlook.dueDay - std::floor(today) : 0;

@@ -221,7 +221,8 @@ void DrawTrend(Canvas& canvas, const RectF& area, const std::vector<TrendPoint>&
       const PointF at{xOf(*fit->crossingDay), yUpper(*limits.resistance)};
       canvas.SetPen({kLimit, 1});
       canvas.DrawLine({at.x, at.y - line / 2}, {at.x, at.y + line / 2});
-      const std::string text = "forecast " + DateOfDay(*fit->crossingDay);
+      const bool past = *fit->crossingDay <= fit->toDay;
+      const std::string text = (past ? "crossed about " : "forecast ") + DateOfDay(*fit->crossingDay);
       const double width = canvas.Advance(style.font, text) + 4;
       const double textLeft = std::clamp(at.x - width / 2, upper.left, std::max(upper.left, upper.Right() - width));
       canvas.DrawText(RectF{textLeft, at.y - 1.5 * line, width, line}, align::kCenter, text);

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include <limits>
 
 #include "recording_canvas.h"
@@ -84,6 +87,34 @@ TEST(DrawTrend, LimitsDottedFailedRunsRedAndTheYearsUnder) {
   // The runs and the limit lie between 100 and 1,000 M ohm: the axis spans that decade.
   for (const char* decade : {"100", "1,000"}) EXPECT_GE(canvas.IndexOfText(decade), 0) << decade;
   EXPECT_LT(canvas.IndexOfText("10,000"), 0);
+}
+
+// The line fitted through the runs is drawn on to where it reaches the limit: the dates
+// reach the forecast, which is marked with its day; one that lies before the last run
+// says it was crossed.
+TEST(DrawTrend, TheFittedLineRunsOnToItsForecast) {
+  std::vector<TrendPoint> points;
+  for (int year = 2021; year <= 2023; ++year) {
+    TrendPoint point;
+    point.day = *TrendDay(std::to_string(year) + "-01-01");
+    point.resistance = 10000.0 / std::pow(2.0, year - 2021);
+    points.push_back(point);
+  }
+  const double from = points.front().day;
+  TrendFit fit{from, points.back().day, std::log(10000.0), -std::log(2.0) / 365, from + 365 * std::log2(100.0)};
+  test::RecordingCanvas canvas;
+  DrawTrend(canvas, {0, 0, 800, 500}, points, {100.0, std::nullopt, std::nullopt}, {}, {}, fit);
+  EXPECT_GE(canvas.IndexOfText("forecast 2027-08-23"), 0);
+  for (const char* year : {"2026", "2027"}) EXPECT_GE(canvas.IndexOfText(year), 0) << "the dates reach " << year;
+  const bool dottedLine = std::any_of(canvas.calls.begin(), canvas.calls.end(), [](const test::DrawCall& call) {
+    return call.kind == test::DrawCall::Kind::Polyline && call.pen.style == LineStyle::Dot;
+  });
+  EXPECT_TRUE(dottedLine) << "the fitted line";
+
+  fit.crossingDay = from + 400;
+  test::RecordingCanvas past;
+  DrawTrend(past, {0, 0, 800, 500}, points, {100.0, std::nullopt, std::nullopt}, {}, {}, fit);
+  EXPECT_GE(past.IndexOfText("crossed about 2022-02-05"), 0);
 }
 
 // Figures read from a shared database are not to be trusted: a PI of 3e10 in one row once

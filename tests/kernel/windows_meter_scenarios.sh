@@ -17,11 +17,15 @@
   # access; and one pulled out is gone once the backend no longer lists it. Under
   # emulation the bus then still needs a moment before it passes reports on (listed alone,
   # three handshakes of one run in two went unanswered), which nothing outside it shows:
-  # the udev daemon's queue is let run dry and a second given, as an operator plugs in and
-  # then presses Download. (A probe that handshook itself disturbed the next download.)
+  # the udev daemon's queue is let run dry and three seconds given, as an operator plugs in
+  # and then presses Download. (A probe that handshook itself disturbed the next download.)
+  # On a slow emulated machine the queue may take longer than its wait to run dry: the
+  # meter is there all the same, so that is no failure. (With one second, and a wait that
+  # ran out failing the scenario, a fresh machine with nothing beside the stage lost the
+  # replug and other-device scenarios.)
   await_windows_meter() {
     wait_node && "$wine" "$programs/tests/kernel/meter_present.exe" 60 > "$work/meter-present.txt" 2>&1 &&
-      udevadm settle --timeout=20 > /dev/null 2>&1 && sleep 1
+      { udevadm settle --timeout=60 > /dev/null 2>&1 || true; } && sleep 3
   }
   windows_meter_gone() { "$wine" "$programs/tests/kernel/meter_present.exe" 5 --absent > /dev/null 2>&1 || true; }
   meter_scenarios "windows " wbatch await_windows_meter '(was disconnected|stopped answering)' windows_meter_gone

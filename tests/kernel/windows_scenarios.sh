@@ -29,6 +29,17 @@ wbatch() {  # wbatch DIR [options]: kelvatrix.exe --batch in DIR, output in DIR/
   (cd "$dir" && ODBCINI=$dir/odbc.ini timeout 300 "$wine" "$exe" --batch "$@" > out.raw 2>&1)
   status=$?
   tr -d '\r' < "$dir/out.raw" > "$dir/out.txt"
+  # Under software emulation Wine's bus now and then passes on the first report after a
+  # meter arrived too late for the program's 100 ms answer (in two runs of this stage on a
+  # fresh machine, one scenario of six each time, a different one, however long the lab
+  # waited before). The meter has sent nothing yet then: the batch is run once more, and
+  # the stage says so.
+  if grep -q 'the meter did not answer the handshake' "$dir/out.txt"; then
+    say "  ${dir##*/}: the first handshake went unanswered under emulation; tried once more"
+    (cd "$dir" && ODBCINI=$dir/odbc.ini timeout 300 "$wine" "$exe" --batch "$@" > out.raw 2>&1)
+    status=$?
+    tr -d '\r' < "$dir/out.raw" > "$dir/out.txt"
+  fi
   return $status
 }
 

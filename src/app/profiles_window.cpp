@@ -194,8 +194,7 @@ void ProfilesWindow::JudgeAgainAndKeep(const std::string& name) {
       alive_, RecordsWorker::Kind::Change,
       [name](RecordStore& store) -> RecordsWorker::Answer {
         // Judged here as the runs and the profile are now, each asset's runs kept at once.
-        const Profile* builtIn = BuiltInProfile(name);
-        const std::optional<Profile> profile = builtIn ? std::optional(*builtIn) : store.ProfileNamed(name);
+        const std::optional<Profile> profile = AnyProfileNamed(store, name);
         if (!profile) throw DatabaseError("the profile " + Quoted(name) + " is no longer in the test records");
         KeepJudgedAgain(store, JudgeAgain(store, *profile));
         return [] {};
@@ -209,8 +208,7 @@ bool ProfilesWindow::JudgeRunsAgain(std::size_t row) {
   worker_.Ask(
       alive_, RecordsWorker::Kind::Read,
       [this, name](RecordStore& store) -> RecordsWorker::Answer {
-        const Profile* builtIn = BuiltInProfile(name);
-        const std::optional<Profile> profile = builtIn ? std::optional(*builtIn) : store.ProfileNamed(name);
+        const std::optional<Profile> profile = AnyProfileNamed(store, name);
         if (!profile) throw DatabaseError("it is no longer in the test records");
         const JudgedAgain judged = JudgeAgain(store, *profile);
         return [this, profile = *profile, runs = judged.runs, turned = judged.turned] {

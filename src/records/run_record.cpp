@@ -87,6 +87,11 @@ std::vector<Profile> AllProfiles(RecordStore& store) {
   return profiles;
 }
 
+std::optional<Profile> AnyProfileNamed(RecordStore& store, const std::string& name) {
+  if (const Profile* builtIn = BuiltInProfile(name)) return *builtIn;
+  return store.ProfileNamed(name);
+}
+
 std::vector<std::string> ProfileNames(const std::vector<Profile>& profiles) {
   std::vector<std::string> names;
   for (const Profile& profile : profiles) names.push_back(profile.name);

@@ -66,6 +66,8 @@ Profile ProfileFor(RecordStore& store, const std::optional<Asset>& asset);
 // Every profile a run may be judged by: the built-in ones, then the plant's own by name.
 std::vector<Profile> AllProfiles(RecordStore& store);
 std::vector<std::string> ProfileNames(const std::vector<Profile>& profiles);
+// The profile named `name`, built in or the plant's own; nothing where there is none.
+std::optional<Profile> AnyProfileNamed(RecordStore& store, const std::string& name);
 // The profile an asset is judged by among `profiles` as last read; its kind's default
 // where they have none of its name (a window shows its trend by it until read again).
 const Profile& ProfileAmong(const AssetRating& rating, const std::vector<Profile>& profiles);

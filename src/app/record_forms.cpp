@@ -157,6 +157,7 @@ Form AssetForm(const std::string& caption, const Asset& asset, const NumberForma
       {field::kOwnPi, K::Number, OptionalText(r.own.minPolarisationIndex, numbers), {}},
       {field::kOwnDar, K::Number, OptionalText(r.own.minAbsorptionRatio, numbers), {}},
       {field::kProfile, K::Choice, named.empty() ? std::string(field::kKindsProfile) : named, profileChoices},
+      {field::kInterval, K::Number, r.testIntervalMonths ? std::to_string(*r.testIntervalMonths) : std::string(), {}},
   };
   return form;
 }
@@ -184,6 +185,16 @@ AssetRead ReadAssetForm(const Form& form, const Asset& original, const NumberFor
   r.own.minResistanceMegaOhm = NumberField(form, field::kOwnResistance, numbers, read);
   r.own.minPolarisationIndex = NumberField(form, field::kOwnPi, numbers, read);
   r.own.minAbsorptionRatio = NumberField(form, field::kOwnDar, numbers, read);
+  const std::optional<double> months = NumberField(form, field::kInterval, numbers, read);
+  r.testIntervalMonths.reset();
+  if (months && (*months < 1 || *months > 240 || *months != std::floor(*months))) {
+    if (read.problem.empty()) {
+      read.problem = std::string(field::kInterval) + ": it is 1 to 240 whole months, or empty for the plant's.";
+      read.field = field::kInterval;
+    }
+  } else if (months) {
+    r.testIntervalMonths = static_cast<int>(*months);
+  }
   const std::string profile = form.Field(field::kProfile).value;
   r.profile = profile == field::kKindsProfile ? std::string() : profile;
   const auto negative = [](const std::optional<double>& v) { return v && *v <= 0; };

@@ -66,6 +66,8 @@ inline constexpr const char* kOwnResistance = "Plant's minimum R(60 s), M ohm";
 inline constexpr const char* kOwnPi = "Plant's minimum PI";
 inline constexpr const char* kOwnDar = "Plant's minimum DAR";
 inline constexpr const char* kProfile = "Judged by";
+// Empty: the plant's interval.
+inline constexpr const char* kInterval = "Test interval, months";
 // The profile choice that leaves an asset to its kind's default.
 inline constexpr const char* kKindsProfile = "its kind's profile";
 }  // namespace field

@@ -1,5 +1,7 @@
 #include "app/records_commands.h"
 
+#include "app/plant_form.h"
+
 #include <algorithm>
 #include <iostream>
 #include <ostream>
@@ -94,11 +96,11 @@ bool WriteFile(const std::string& path, const std::string& text, std::ostream& e
 }  // namespace
 
 bool PrintRunRecord(PrintJobs& jobs, const TestRun& run, const std::optional<Asset>& asset,
-                    const RecordsCommandPorts& ports, const Profile* assetsProfile) {
+                    const RecordsCommandPorts& ports, const Profile* assetsProfile, const AssetHistory* history) {
   const std::string title = RecordJobTitle(run, asset);
   try {
     const PrintedJob job = jobs.PrintReport(title, RecordPageSetup(), [&](PageCanvas& pages) {
-      return RenderRecordPage(pages, run, asset, ports.printedAt, ports.programTitle, {}, assetsProfile);
+      return RenderRecordPage(pages, run, asset, ports.printedAt, ports.programTitle, {}, assetsProfile, history);
     });
     if (!job.printed) {
       ports.err << "print record: " << title << " was not printed" << std::endl;
@@ -210,10 +212,7 @@ int RunRecordsCommand(const CommandLine& options, const std::string& settingsFil
         if (options.plantWatchFall) plant.watchFall = *options.plantWatchFall;
         if (options.plantPiFall) plant.piFall = *options.plantPiFall;
         if (options.plantInterval || options.plantWatchFall || options.plantPiFall) store.SavePlant(plant);
-        ports.out << "plant: test interval " << plant.intervalMonths << " months; Watch at a fall of R(60 s) of "
-                  << ProfileNumberText(plant.watchFall * 100) << " % or more against the previous comparable run, "
-                  << "or of PI of more than " << ProfileNumberText(plant.piFall * 100)
-                  << " % below the first recorded" << std::endl;
+        ports.out << "plant: " << PlantSettingsText(plant) << std::endl;
         return 0;
       }
       case Command::ListProfiles:
@@ -234,7 +233,8 @@ int RunRecordsCommand(const CommandLine& options, const std::string& settingsFil
           return 1;
         }
         const Profile profile = ProfileFor(store, asset);
-        return PrintRunRecord(*ports.jobs, *run, asset, ports, &profile) ? 0 : 1;
+        const std::optional<AssetHistory> history = asset ? ReadAssetHistory(store, asset->id) : std::nullopt;
+        return PrintRunRecord(*ports.jobs, *run, asset, ports, &profile, history ? &*history : nullptr) ? 0 : 1;
       }
     }
   } catch (const std::exception& error) {

@@ -10,6 +10,7 @@
 #include "app/main_window.h"
 #include "export/print_jobs.h"
 #include "platform/number_format.h"
+#include "records/asset_history.h"
 #include "store/profile_record.h"
 
 namespace kelvatrix {
@@ -38,10 +39,11 @@ void TakeRecordOptions(const CommandLine& options, MainWindow& window);
 // registered first where the records are kept there.
 int RunRecordsCommand(const CommandLine& options, const std::string& settingsFile, const RecordsCommandPorts& ports);
 
-// Prints a kept run's one-page record on `jobs`: "print record: <title>, 1 page to <dest>"
-// on `out`, or why not on `err`; false when it failed. `assetsProfile`: as the record page
-// takes it.
+// Prints a kept run's record on `jobs`: "print record: <title>, 1 page to <dest>" on `out`
+// (2 pages with the asset's history), or why not on `err`; false when it failed.
+// `assetsProfile`, `history`: as the record page takes them.
 bool PrintRunRecord(PrintJobs& jobs, const TestRun& run, const std::optional<Asset>& asset,
-                    const RecordsCommandPorts& ports, const Profile* assetsProfile = nullptr);
+                    const RecordsCommandPorts& ports, const Profile* assetsProfile = nullptr,
+                    const AssetHistory* history = nullptr);
 
 }  // namespace kelvatrix

@@ -43,6 +43,7 @@ RecordsFlow::RecordsFlow(const std::string& connection, const std::string& datab
       keeping_(std::make_unique<RunKeeping>(*worker_, RunJournal(databaseFile))) {
   rememberedOperator_ = ReadUserSetting(settingsFile_, "operator").value_or("");
   keeping_->Next().operatorName = rememberedOperator_;
+  keeping_->SetNumbers(numbers_);
   keeping_->changed = [this] { Shown(); };
   SetTell([this](const std::string& sentence, bool failure) {
     dialogs_.MessageBox(sentence, kCaption, failure ? box::kError : box::kInformation);
@@ -151,6 +152,13 @@ RecordLine RecordsFlow::Line() const {
   const std::string whole = Capitalised(DescribeRunFigures(run, k.KeptAsset(), numbers_)) + "; " + run.verdictText;
   std::string reason = BriefVerdictReason(run, numbers_);
   if (!run.endedEarly.empty()) reason = "ended early: " + run.endedEarly + (reason.empty() ? "" : "; " + reason);
+  // A Watch beside the verdict (a Pass can be one), its reason first: it is what the
+  // verdict alone does not say.
+  const RunWatch& watch = k.KeptWatch();
+  if (watch.watched) {
+    return {kind, whole + "; Watch: " + watch.reason, VerdictName(run.verdict) + ", Watch", RunSubject(run, k.KeptAsset()),
+            "Watch: " + watch.reason + (reason.empty() ? "" : "; " + reason), DescribeRunBriefly(run, numbers_)};
+  }
   return {kind, whole, VerdictName(run.verdict), RunSubject(run, k.KeptAsset()), reason,
           DescribeRunBriefly(run, numbers_)};
 }

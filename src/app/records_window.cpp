@@ -3,14 +3,18 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/plant_form.h"
 #include "app/record_editing.h"
 #include "platform/connection_string.h"
 #include "platform/database_error.h"
+#include "records/asset_history.h"
 #include "records/insulation_assessment.h"
 #include "records/judging_again.h"
 #include "records/plant_state.h"
 #include "records/record_summary.h"
 #include "records/run_record.h"
+#include "views/calendar.h"
+#include "platform/local_time.h"
 
 namespace kelvatrix {
 namespace {
@@ -36,8 +40,20 @@ Rgb VerdictColour(VerdictKind verdict) {
 }
 
 Rgb VerdictColour(std::string_view verdict) {
-  const std::optional<VerdictKind> kind = VerdictNamed(std::string(verdict));
+  // "Pass, Watch" is a Pass's colour.
+  const std::optional<VerdictKind> kind = VerdictNamed(std::string(verdict.substr(0, verdict.find(','))));
   return VerdictColour(kind.value_or(VerdictKind::NotAssessed));
+}
+
+Rgb StateColour(AssetOutlook::State state) {
+  switch (state) {
+    case AssetOutlook::State::Overdue: return {200, 0, 0};
+    case AssetOutlook::State::DueSoon: return {150, 90, 0};
+    case AssetOutlook::State::Watch: return {215, 110, 0};
+    case AssetOutlook::State::Fine: return {0, 128, 0};
+    case AssetOutlook::State::NeverTested: break;
+  }
+  return {96, 96, 96};
 }
 
 RecordsWindow::RecordsWindow(RecordsWorker& worker, Dialogs& dialogs, NumberFormat numbers)
@@ -72,14 +88,23 @@ void RecordsWindow::Read(bool withAssets) {
   const bool assets = assetsAsked_;
   const int request = ++reading_;
   const std::optional<std::int64_t> selected = selected_ ? std::optional(selected_->id) : std::nullopt;
+  const double today = today_ ? today_() : DayOfLocalTime(LocalTimeNow().text).value_or(0);
   worker_.Ask(
       alive_, RecordsWorker::Kind::Read,
-      [this, request, assets, selected](RecordStore& store) -> RecordsWorker::Answer {
+      [this, request, assets, selected, today, numbers = numbers_](RecordStore& store) -> RecordsWorker::Answer {
         std::vector<AssetSummary> summaries;
         std::vector<Profile> profiles;
+        PlantState state;
         if (assets) {
           summaries = store.AssetSummaries();
           profiles = AllProfiles(store);
+          // The plant's state is worked out here, beside the window: it reads every run's
+          // figures.
+          std::vector<Asset> listed;
+          for (const AssetSummary& summary : summaries) {
+            if (summary.asset.id != kNoAsset) listed.push_back(summary.asset);
+          }
+          state = PlantStateOf(store.Plant(), listed, store.RunFigures(), profiles, today, numbers);
         }
         std::optional<Asset> asset;
         std::vector<TestRun> runs;
@@ -92,7 +117,7 @@ void RecordsWindow::Read(bool withAssets) {
           if (asset) runs = store.RunsOf(*selected == kNoAsset ? std::nullopt : selected);
         }
         return [this, request, assets, summaries = std::move(summaries), profiles = std::move(profiles),
-                asset = std::move(asset), runs = std::move(runs)]() mutable {
+                state = std::move(state), asset = std::move(asset), runs = std::move(runs)]() mutable {
           // Only the newest read counts: an older one answers for a window shown since.
           if (request != reading_) return;
           reading_ = 0;
@@ -101,6 +126,10 @@ void RecordsWindow::Read(bool withAssets) {
           if (assets) {
             assets_ = std::move(summaries);
             profiles_ = std::move(profiles);
+            plant_ = state.plant;
+            outlooks_ = std::move(state.assets);
+            outlookAt_.clear();
+            for (std::size_t i = 0; i < outlooks_.size(); ++i) outlookAt_[outlooks_[i].asset.id] = i;
             Filter();
           }
           selected_ = std::move(asset);
@@ -139,6 +168,7 @@ void RecordsWindow::Filter() {
   for (const AssetSummary& summary : assets_) {
     if (AssetMatches(summary.asset, search_)) shownAssets_.push_back(summary);
   }
+  Sort();
 }
 
 void RecordsWindow::SelectAsset(std::optional<std::int64_t> assetId) {
@@ -166,49 +196,11 @@ std::optional<std::size_t> RecordsWindow::RowAfterDeleting(std::size_t row) cons
   return std::min(row, runs_.size() - 1);
 }
 
-std::vector<TrendPoint> RecordsWindow::Trend() const {
-  std::vector<TrendPoint> points;
-  const TrendLimits limits = Limits();
-  for (const TestRun& run : runs_) {
-    const std::optional<double> day = TrendDay(run.takenAt);
-    if (!day) continue;
-    TrendPoint point{*day, run.r60Corrected, false, run.pi, run.dar};
-    // Each series red where its own limit failed; a run kept before the limits were kept
-    // is held against the asset's limits as they are now.
-    const auto failed = [&](LimitFigure figure, std::optional<double> value, std::optional<double> now) {
-      for (const JudgedLimit& limit : run.limits) {
-        if (limit.figure == figure && limit.outcome == LimitOutcome::Failed) return true;
-      }
-      return run.limits.empty() && run.verdict == VerdictKind::Fail && value && now && *value < *now;
-    };
-    point.failedResistance = failed(LimitFigure::Resistance, run.r60Corrected, limits.resistance);
-    point.failedPi = failed(LimitFigure::PolarisationIndex, run.pi, limits.pi);
-    point.failedDar = failed(LimitFigure::AbsorptionRatio, run.dar, limits.dar);
-    points.push_back(point);
-  }
-  return points;
-}
+std::vector<TrendPoint> RecordsWindow::Trend() const { return TrendOf(runs_, Limits()); }
 
 TrendLimits RecordsWindow::Limits() const {
-  TrendLimits limits;
-  if (!selected_ || selected_->id == kNoAsset) return limits;
-  const Profile& profile = ProfileAmong(selected_->rating, profiles_);
-  const double base = BaseOf(selected_->rating, profile);
-  // The resistance at the base temperature the trend shows, by the profile's correction.
-  limits.resistance = MinimumResistanceAt(profile, selected_->rating, base);
-  for (const Limit& limit : LimitsFor(profile, selected_->rating).limits) {
-    switch (limit.of) {
-      case Limit::Of::Resistance:
-        break;
-      case Limit::Of::PolarisationIndex:
-        limits.pi = limit.minimum;
-        break;
-      case Limit::Of::AbsorptionRatio:
-        limits.dar = limit.minimum;
-        break;
-    }
-  }
-  return limits;
+  if (!selected_ || selected_->id == kNoAsset) return {};
+  return TrendLimitsOf(ProfileAmong(selected_->rating, profiles_), selected_->rating);
 }
 
 TrendStyle RecordsWindow::Style() const {
@@ -225,13 +217,7 @@ void RecordsWindow::DrawTrendOn(Canvas& canvas, const RectF& area) const {
   const std::vector<TrendPoint> points = Trend();
   if (!points.empty()) {
     std::optional<TrendFit> fit;
-    if (selected_ && selected_->id != kNoAsset) {
-      const Forecast forecast = Forecasted();
-      if (forecast.kind == Forecast::Kind::Crossing || forecast.kind == Forecast::Kind::NotFalling ||
-          forecast.kind == Forecast::Kind::NoMinimum) {
-        fit = TrendFit{forecast.fromDay, forecast.toDay, forecast.intercept, forecast.slopePerDay, forecast.crossingDay};
-      }
-    }
+    if (selected_ && selected_->id != kNoAsset) fit = FitOf(Forecasted());
     DrawTrend(canvas, area, points, Limits(), Style(), numbers_, fit);
     return;
   }
@@ -407,6 +393,120 @@ void RecordsWindow::Compare(const std::vector<std::int64_t>& runIds,
         return [compared = std::move(compared), compare]() mutable { compare(std::move(compared)); };
       },
       [this](const std::string& error) { Failed("The runs could not be read", error); });
+}
+
+const std::vector<std::string>& RecordsWindow::AssetColumnTitles() {
+  static const std::vector<std::string> titles{"Tag",  "State",    "Next due", "Last test",  "Verdict",
+                                               "Runs", "Forecast", "Watch",    "Description"};
+  return titles;
+}
+
+const AssetOutlook* RecordsWindow::OutlookOf(std::int64_t assetId) const {
+  const auto found = outlookAt_.find(assetId);
+  return found == outlookAt_.end() ? nullptr : &outlooks_[found->second];
+}
+
+std::vector<std::string> RecordsWindow::AssetColumns(const AssetSummary& summary) const {
+  const AssetOutlook* outlook = OutlookOf(summary.asset.id);
+  std::string state, due, forecast, watch;
+  if (outlook) {
+    state = StateName(outlook->state);
+    // Overdue or due soon and a Watch too: both are said.
+    if (outlook->watched && outlook->state != AssetOutlook::State::Watch) state += ", watch";
+    if (outlook->dueDay) due = DateOfDay(*outlook->dueDay);
+    forecast = outlook->forecast.text;
+    if (outlook->watched) watch = outlook->watchReason;
+  }
+  return {summary.asset.tag,
+          state,
+          due,
+          summary.lastTakenAt.substr(0, 10),
+          summary.runs > 0 ? VerdictName(summary.lastVerdict) : std::string(),
+          std::to_string(summary.runs),
+          forecast,
+          watch,
+          summary.asset.description};
+}
+
+void RecordsWindow::SortAssetsBy(std::size_t column) {
+  if (column >= AssetColumnTitles().size()) return;
+  sortDescending_ = column == sortColumn_ && !sortDescending_;
+  sortColumn_ = column;
+  Sort();
+  Show(true);
+}
+
+void RecordsWindow::Sort() {
+  // A key a column: what has no value there goes last, whichever way round.
+  struct Key {
+    bool missing = false;
+    double number = 0;
+    std::string text;
+  };
+  const auto keyOf = [this](const AssetSummary& s) {
+    const AssetOutlook* o = OutlookOf(s.asset.id);
+    const auto day = [](const std::optional<double>& d) { return d ? Key{false, *d, {}} : Key{true, 0, {}}; };
+    switch (sortColumn_) {
+      case 1: return o ? Key{false, static_cast<double>(outlookAt_.at(s.asset.id)), {}} : Key{true, 0, {}};
+      case 2: return day(o ? o->dueDay : std::nullopt);
+      case 3: return Key{s.lastTakenAt.empty(), 0, s.lastTakenAt};
+      case 4: return Key{s.runs == 0, 0, VerdictName(s.lastVerdict)};
+      case 5: return Key{false, static_cast<double>(s.runs), {}};
+      case 6: {
+        Key key = day(o ? o->forecast.crossingDay : std::nullopt);
+        if (o) key.text = o->forecast.text;
+        return key;
+      }
+      case 7: return Key{!o || !o->watched, 0, o ? o->watchReason : std::string()};
+      case 8: return Key{s.asset.description.empty(), 0, s.asset.description};
+      default: return Key{false, 0, s.asset.tag};
+    }
+  };
+  std::vector<std::pair<Key, AssetSummary>> keyed;
+  keyed.reserve(shownAssets_.size());
+  for (AssetSummary& summary : shownAssets_) keyed.emplace_back(keyOf(summary), std::move(summary));
+  std::stable_sort(keyed.begin(), keyed.end(), [this](const auto& a, const auto& b) {
+    // The runs without an asset are no asset: always last.
+    const bool aNone = a.second.asset.id == kNoAsset, bNone = b.second.asset.id == kNoAsset;
+    if (aNone != bNone) return bNone;
+    if (a.first.missing != b.first.missing) return b.first.missing;
+    const auto before = [](const Key& x, const Key& y) {
+      return x.number != y.number ? x.number < y.number : x.text < y.text;
+    };
+    return sortDescending_ ? before(b.first, a.first) : before(a.first, b.first);
+  });
+  shownAssets_.clear();
+  for (auto& [key, summary] : keyed) shownAssets_.push_back(std::move(summary));
+}
+
+std::string RecordsWindow::PlantLine() const {
+  int overdue = 0, dueSoon = 0, watched = 0;
+  for (const AssetOutlook& o : outlooks_) {
+    overdue += o.state == AssetOutlook::State::Overdue;
+    dueSoon += o.state == AssetOutlook::State::DueSoon;
+    watched += o.watched;
+  }
+  const std::size_t count = outlooks_.size();
+  return std::to_string(overdue) + " overdue, " + std::to_string(dueSoon) + " due within a month, " +
+         std::to_string(watched) + " Watch, of " + std::to_string(count) + (count == 1 ? " asset" : " assets") +
+         ". The plant's figures: " + PlantSettingsText(plant_, numbers_) + ".";
+}
+
+bool RecordsWindow::EditPlant(FormDialogs& forms) {
+  Form form = PlantForm(plant_, numbers_);
+  while (forms.Edit(form)) {
+    const PlantRead read = ReadPlantForm(form, numbers_);
+    if (read.problem.empty()) {
+      Change("The plant's figures could not be kept", [this, plant = read.plant](RecordStore& store) -> RecordsWorker::Answer {
+        store.SavePlant(plant);
+        return [this] { Read(true); };
+      });
+      return true;
+    }
+    form.focus = read.field;
+    dialogs_.MessageBox(read.problem, form.caption, box::kError);
+  }
+  return false;
 }
 
 }  // namespace kelvatrix

@@ -1,15 +1,17 @@
 #pragma once
-// The records window, without a window system: the assets (searched by tag or
-// description, each with its last test; the runs kept without an asset as an entry of
-// their own), the selected asset's runs, newest first, and their trend, and what the
+// The records window, without a window system: the plant's state (every asset with when
+// it is due, whether it is overdue or a Watch and where its trend is heading, most urgent
+// first or sorted by any column; searched by tag or description; the runs kept without an
+// asset as an entry of their own), the selected asset's runs, newest first, and their trend, and what the
 // operator changes there (an asset's details and limits, a run's asset and conditions, a
-// run deleted after a question). Everything it shows is read from the records through
+// run deleted after a question, the plant's figures). Everything it shows is read from the records through
 // the records worker, so benches sharing one see each other's runs at the next Refresh,
 // and the window never waits on a database. Each front end's records window is a skin
 // over it: it draws the rows and columns this gives, and redraws when told.
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +23,7 @@
 #include "platform/dialogs.h"
 #include "platform/number_format.h"
 #include "records/asset_outlook.h"
+#include "records/plant_state.h"
 #include "store/record_store.h"
 #include "views/run_comparison.h"
 #include "views/trend_chart.h"
@@ -31,6 +34,9 @@ namespace kelvatrix {
 // kept) brown.
 Rgb VerdictColour(VerdictKind verdict);
 Rgb VerdictColour(std::string_view verdict);
+// The colour an asset's state is shown in: overdue red, due soon brown, Watch orange, fine
+// green, never tested grey.
+Rgb StateColour(AssetOutlook::State state);
 
 class RecordsWindow {
  public:
@@ -59,7 +65,27 @@ class RecordsWindow {
   // Shows only the assets whose tag or description holds `text` (letters of any case); an
   // asset no longer shown is no longer selected: the first shown is.
   void SetSearch(const std::string& text);
+  // The assets shown, most urgent first unless sorted otherwise; the runs without an
+  // asset last.
   const std::vector<AssetSummary>& ShownAssets() const { return shownAssets_; }
+  static const std::vector<std::string>& AssetColumnTitles();
+  std::vector<std::string> AssetColumns(const AssetSummary& summary) const;
+  static constexpr std::size_t kStateColumn = 1;
+  static constexpr std::size_t kLastVerdictColumn = 4;
+  // What the records say of an asset beyond its last verdict; nothing for the runs
+  // without an asset, or before the records were read.
+  const AssetOutlook* OutlookOf(std::int64_t assetId) const;
+  // Sorts the assets by a column; by the same again, the other way round.
+  void SortAssetsBy(std::size_t column);
+  std::size_t SortColumn() const { return sortColumn_; }
+  bool SortDescending() const { return sortDescending_; }
+  // The plant at a glance: how many assets are overdue, due within a month and Watch, and
+  // the plant's figures every reason is made with.
+  std::string PlantLine() const;
+  const PlantSettings& Plant() const { return plant_; }
+  // The day the plant's state is worked out for (days since 1970); today unless a test
+  // says otherwise.
+  void SetToday(std::function<double()> today) { today_ = std::move(today); }
   // Selects an asset (kNoAsset: the runs without one; nothing: none) and reads its runs.
   void SelectAsset(std::optional<std::int64_t> assetId);
   const std::optional<Asset>& Selected() const { return selected_; }
@@ -100,6 +126,9 @@ class RecordsWindow {
   bool EditSelectedAsset(FormDialogs& forms);
   // A new asset, selected once made.
   bool NewAsset(FormDialogs& forms);
+  // The plant's figures (test interval, the falls watched) through their form; the state
+  // is worked out anew with them once kept.
+  bool EditPlant(FormDialogs& forms);
   // Runs overlaid, with their readings: a label and the curve each, handed to `compare`.
   void Compare(const std::vector<std::int64_t>& runIds, std::function<void(std::vector<ComparedRun>)> compare);
 
@@ -107,6 +136,7 @@ class RecordsWindow {
   void Read(bool withAssets);
   void Show(bool assets);
   void Filter();
+  void Sort();
   void Change(const std::string& what, RecordsWorker::Work work);
   void Failed(const std::string& what, const std::string& error);
   std::vector<Asset> AssetList() const;
@@ -119,6 +149,12 @@ class RecordsWindow {
   std::vector<AssetSummary> assets_;
   std::vector<Profile> profiles_;  // those an asset may be judged by, as last read
   std::vector<AssetSummary> shownAssets_;
+  std::vector<AssetOutlook> outlooks_;  // every asset's, most urgent first
+  std::map<std::int64_t, std::size_t> outlookAt_;  // by asset id
+  PlantSettings plant_;
+  std::size_t sortColumn_ = kStateColumn;
+  bool sortDescending_ = false;
+  std::function<double()> today_;
   std::string search_;
   std::optional<Asset> selected_;
   std::vector<TestRun> runs_;  // oldest first

@@ -5,6 +5,7 @@
 #include "platform/database_error.h"
 #include "platform/dialogs.h"
 #include "platform/random_identity.h"
+#include "records/asset_history.h"
 #include "records/run_record.h"
 
 namespace kelvatrix {
@@ -26,6 +27,13 @@ Asset Tagged(Asset asset, const std::string& tag) {
 }
 
 // The entry's runs kept (or found kept already, by their identities) under its asset.
+// The history of the asset the runs were kept under, for the strip's Watch and the printed
+// record; none for runs kept without an asset.
+std::optional<AssetHistory> HistoryOf(RecordStore& store, const std::vector<TestRun>& runs) {
+  if (runs.empty() || !runs.back().assetId) return std::nullopt;
+  return ReadAssetHistory(store, *runs.back().assetId);
+}
+
 std::pair<std::vector<TestRun>, std::optional<Asset>> KeepEntry(RecordStore& store, const JournalEntry& entry) {
   std::optional<Asset> asset;
   if (!entry.conditions.assetTag.empty()) asset = store.AssetTagged(Tagged(entry.newAsset, entry.conditions.assetTag));
@@ -151,6 +159,11 @@ void RunKeeping::Recover(const std::function<std::vector<RunRow>()>& rowsOf) {
   KeepWaiting();
 }
 
+void RunKeeping::TakeHistory(std::optional<AssetHistory> history) {
+  keptHistory_ = std::move(history);
+  keptWatch_ = keptHistory_ && !kept_.empty() ? WatchIn(*keptHistory_, kept_.back().id, numbers_) : RunWatch{};
+}
+
 void RunKeeping::DownloadStarts() {
   entry_ = JournalEntry{};
   entry_.conditions = next_;
@@ -159,6 +172,7 @@ void RunKeeping::DownloadStarts() {
   entry_.host = HostName();
   kept_.clear();
   keptAsset_.reset();
+  TakeHistory(std::nullopt);
   problem_.clear();
   screenOnDisk_ = true;
   state_ = OnScreen::Downloading;
@@ -223,8 +237,9 @@ void RunKeeping::Ask(JournalEntry entry) {
       alive_, RecordsWorker::Kind::Change,
       [this, entry](RecordStore& store) -> RecordsWorker::Answer {
         auto [runs, asset] = KeepEntry(store, entry);
-        return [this, entry, runs = std::move(runs), asset = std::move(asset)]() mutable {
-          Answered(entry, {std::move(runs), std::move(asset)});
+        std::optional<AssetHistory> history = HistoryOf(store, runs);
+        return [this, entry, runs = std::move(runs), asset = std::move(asset), history = std::move(history)]() mutable {
+          Answered(entry, {std::move(runs), std::move(asset), std::move(history)});
         };
       },
       [this, entry](const std::string& error) { Failed(entry, error); });
@@ -240,6 +255,7 @@ void RunKeeping::Answered(const JournalEntry& entry, Keep kept) {
     screenOnDisk_ = true;
     kept_ = std::move(kept.runs);
     keptAsset_ = std::move(kept.asset);
+    TakeHistory(std::move(kept.history));
     problem_.clear();
     Show();
     return;
@@ -278,7 +294,8 @@ void RunKeeping::Refresh() {
         }
         std::optional<Asset> asset;
         if (!runs.empty() && runs.front().assetId) asset = store.AssetById(*runs.front().assetId);
-        return [this, ids, runs = std::move(runs), asset = std::move(asset)]() mutable {
+        std::optional<AssetHistory> history = HistoryOf(store, runs);
+        return [this, ids, runs = std::move(runs), asset = std::move(asset), history = std::move(history)]() mutable {
           if (state_ != OnScreen::Kept && state_ != OnScreen::Deleted) return;
           std::vector<std::string> now;
           for (const TestRun& run : kept_) now.push_back(run.uuid);
@@ -286,6 +303,7 @@ void RunKeeping::Refresh() {
           state_ = runs.empty() ? OnScreen::Deleted : OnScreen::Kept;
           if (!runs.empty()) kept_ = std::move(runs);
           keptAsset_ = std::move(asset);
+          TakeHistory(std::move(history));
           Show();
         };
       },
@@ -324,10 +342,12 @@ bool RunKeeping::Apply(const RunConditions& conditions, const std::optional<Asse
       alive_, RecordsWorker::Kind::Change,
       [this, ids = entry_.runs, conditions, details](RecordStore& store) -> RecordsWorker::Answer {
         auto [runs, asset] = ChangeKept(store, ids, conditions, details);
-        return [this, ids, runs = std::move(runs), asset = std::move(asset)]() mutable {
+        std::optional<AssetHistory> history = HistoryOf(store, runs);
+        return [this, ids, runs = std::move(runs), asset = std::move(asset), history = std::move(history)]() mutable {
           if (state_ != OnScreen::Kept || entry_.runs != ids) return;
           kept_ = std::move(runs);
           keptAsset_ = std::move(asset);
+          TakeHistory(std::move(history));
           Show();
         };
       },

@@ -22,6 +22,8 @@
 #include "app/records_worker.h"
 #include "app/run_journal.h"
 #include "export/insulation_indices.h"
+#include "platform/number_format.h"
+#include "records/asset_history.h"
 
 namespace kelvatrix {
 
@@ -55,6 +57,12 @@ class RunKeeping {
   // The run on screen as the records hold it now, once kept; its asset.
   const std::vector<TestRun>& Kept() const { return kept_; }
   const std::optional<Asset>& KeptAsset() const { return keptAsset_; }
+  // Whether the run on screen, once kept, is a Watch against its asset's runs before it;
+  // its asset's history as the records held it then (for the printed record).
+  const RunWatch& KeptWatch() const { return keptWatch_; }
+  const std::optional<AssetHistory>& KeptHistory() const { return keptHistory_; }
+  // How the figures of a Watch's reason are written.
+  void SetNumbers(NumberFormat numbers) { numbers_ = std::move(numbers); }
   // Why the run on screen waits (or was not kept at all), in words.
   const std::string& Problem() const { return problem_; }
   // Runs on their way to the records: in the journal, not yet committed.
@@ -103,7 +111,9 @@ class RunKeeping {
   struct Keep {
     std::vector<TestRun> runs;
     std::optional<Asset> asset;
+    std::optional<AssetHistory> history;
   };
+  void TakeHistory(std::optional<AssetHistory> history);
   void Ask(JournalEntry entry);
   void Answered(const JournalEntry& entry, Keep kept);
   void Failed(const JournalEntry& entry, const std::string& error);
@@ -119,6 +129,9 @@ class RunKeeping {
   OnScreen state_ = OnScreen::Nothing;
   JournalEntry entry_;
   std::vector<TestRun> kept_;
+  std::optional<AssetHistory> keptHistory_;
+  RunWatch keptWatch_;
+  NumberFormat numbers_;
   std::optional<Asset> keptAsset_;
   std::string problem_;
   std::vector<JournalEntry> waiting_;  // entries not yet kept, the one on screen among them

@@ -83,13 +83,31 @@ std::vector<std::pair<std::string, std::string>> RunWindow::Details() const {
 
 PrintedJob RunWindow::Print(PrintJobs& jobs, const std::string& printedAt, const std::string& programTitle) const {
   return jobs.PrintReport(RecordJobTitle(run_, asset_), RecordPageSetup(), [&](PageCanvas& pages) {
-    return RenderRecordPage(pages, run_, asset_, printedAt, programTitle, numbers_);
+    // The asset's own profile judges the run "as it is now"; its history is the second page.
+    return RenderRecordPage(pages, run_, asset_, printedAt, programTitle, numbers_,
+                            history_ ? &history_->profile : nullptr, history_ ? &*history_ : nullptr);
   });
 }
 
 void RunWindow::Follow(RecordsWorker& worker, std::function<void()> shown) {
   shown_ = std::move(shown);
   worker.Follow(alive_, [this, &worker] { Reread(worker); });
+  ReadHistory(worker);
+}
+
+void RunWindow::ReadHistory(RecordsWorker& worker) {
+  const std::optional<std::int64_t> assetId = asset_ ? std::optional(asset_->id) : std::nullopt;
+  if (!assetId) {
+    history_.reset();
+    return;
+  }
+  worker.Ask(
+      alive_, RecordsWorker::Kind::Read,
+      [this, assetId](RecordStore& store) -> RecordsWorker::Answer {
+        std::optional<AssetHistory> history = ReadAssetHistory(store, *assetId);
+        return [this, history = std::move(history)]() mutable { history_ = std::move(history); };
+      },
+      nullptr, "run window's asset history");
 }
 
 void RunWindow::Reread(RecordsWorker& worker) {
@@ -97,12 +115,13 @@ void RunWindow::Reread(RecordsWorker& worker) {
   const std::int64_t id = run_.id;
   worker.Ask(
       alive_, RecordsWorker::Kind::Read,
-      [this, identity, id](RecordStore& store) -> RecordsWorker::Answer {
+      [this, identity, id, &worker](RecordStore& store) -> RecordsWorker::Answer {
         std::optional<TestRun> run = identity.empty() ? store.Run(id) : store.RunByIdentity(identity);
         std::optional<Asset> asset = run && run->assetId ? store.AssetById(*run->assetId) : std::nullopt;
-        return [this, run = std::move(run), asset = std::move(asset)]() mutable {
+        return [this, &worker, run = std::move(run), asset = std::move(asset)]() mutable {
           deleted_ = !run;
           if (run) Show(std::move(*run), std::move(asset));
+          ReadHistory(worker);
           if (shown_) shown_();
         };
       },

@@ -16,6 +16,7 @@
 #include "export/print_jobs.h"
 #include "platform/dialogs.h"
 #include "platform/number_format.h"
+#include "records/asset_history.h"
 #include "store/test_record.h"
 #include "views/line_chart.h"
 
@@ -69,12 +70,14 @@ class RunWindow {
  private:
   void Plot();
   void Reread(RecordsWorker& worker);
+  void ReadHistory(RecordsWorker& worker);
 
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   std::function<void()> shown_;
   bool deleted_ = false;
   TestRun run_;
   std::optional<Asset> asset_;
+  std::optional<AssetHistory> history_;  // its asset's, for the printed record
   NumberFormat numbers_;
   LineChart voltage_;
   LineChart resistance_;

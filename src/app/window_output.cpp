@@ -235,7 +235,9 @@ PrintResult WindowOutput::PrintRecord() {
   const std::string title = RecordJobTitle(run, keeping.KeptAsset());
   const std::string printedAt = w_.skin.NowText();
   const PrintedJob job = Jobs().PrintReport(title, RecordPageSetup(), [&](PageCanvas& pages) {
-    return RenderRecordPage(pages, run, keeping.KeptAsset(), printedAt, w_.applicationTitle, w_.numbers);
+    const std::optional<AssetHistory>& history = keeping.KeptHistory();
+    return RenderRecordPage(pages, run, keeping.KeptAsset(), printedAt, w_.applicationTitle, w_.numbers,
+                            history ? &history->profile : nullptr, history ? &*history : nullptr);
   });
   result.jobs.emplace_back(title, job);
   return result;

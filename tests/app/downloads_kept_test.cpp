@@ -5,6 +5,8 @@
 // starts itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -491,6 +493,50 @@ TEST_F(WaitingRunTest, TheStripAndPrintRecordFollowTheRunByItsIdentity) {
   ASSERT_TRUE(PumpUntil([&] { return window->Keeping().State() == RunKeeping::OnScreen::Deleted; }));
   EXPECT_EQ(window->LastRecordLine().text, "Run " + std::to_string(id) + " was deleted from the test records");
   EXPECT_FALSE(window->PrintRecordClick().refused.empty());
+  window->FormClose();
+}
+
+// A run that passes can still be a Watch: M-1 read 15,000 M ohm at 40 degC a year ago and
+// 5,600 now (11,200 at 30 degC), 63 % less. The strip says so beside the verdict, naming
+// both runs and the plant's figure, and the record prints the asset's history on a second
+// page, the fitted line's forecast with it.
+TEST_F(WaitingRunTest, AWatchIsShownInTheStripAndTheRecordCarriesTheHistory) {
+  VirtualMeter meter(bus, BuiltInMeterRun());
+  std::int64_t lastYear = 0;
+  {
+    RecordStore store("DSN=kelvatrix");
+    Asset motor;
+    motor.tag = "M-1";
+    motor.rating.ratedKv = 6.6;
+    motor.id = store.AddAsset(motor);
+    std::vector<RunRow> rows;
+    for (int t = 1; t <= 600; ++t) rows.push_back({std::to_string(t), "5000", "30000", "M ohm"});
+    for (const char* when : {"2024-06-01 09:00:00", "2025-06-01 09:00:00"}) {
+      lastYear = store.KeepRun(RecordsOfDownload(rows, motor, {"M-1", 30.0, {}, "", ""}, {when, 60}, "bench")[0]);
+    }
+  }
+  auto window = Make(Settings());
+  auto jobs = std::make_unique<RecordingJobs>();
+  RecordingJobs& printed = *jobs;
+  window->SetPrintJobs(std::move(jobs));
+  ASSERT_EQ(window->RunFormCreate(), MainWindow::StartupOutcome::Started);
+  ASSERT_TRUE(PumpUntil([&] { return window->DevConnected(); }));
+  ASSERT_TRUE(Download(*window, {"M-1", 30.0, {}, "", ""}));
+  const RecordLine line = window->LastRecordLine();
+  EXPECT_EQ(line.kind, RecordLine::Kind::Pass);
+  EXPECT_EQ(line.verdict, "Pass, Watch");
+  const std::string expected = "Watch: R(60 s) at 40 \u00b0C fell 63 % from 15,000 M ohm (run " + std::to_string(lastYear) +
+                               " of 2025-06-01) to 5,600 M ohm (run " + std::to_string(window->Keeping().Kept()[0].id);
+  EXPECT_EQ(line.reason.rfind(expected, 0), 0u) << line.reason;
+  EXPECT_NE(line.reason.find("the plant watches a fall of 50 % or more"), std::string::npos) << line.reason;
+
+  const PrintResult record = window->PrintRecordClick();
+  ASSERT_EQ(record.jobs.size(), 1u);
+  EXPECT_EQ(record.jobs[0].second.pages, 2);
+  EXPECT_GE(printed.last.canvas.IndexOfText("History of M-1"), 0);
+  const auto& calls = printed.last.canvas.calls;
+  EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [](const auto& call) { return call.text.rfind("Forecast: crosses ", 0) == 0; }))
+      << "three runs over two years, falling";
   window->FormClose();
 }
 

@@ -103,6 +103,9 @@ TEST(AssetForm, DetailsAndLimitsReadBackAndWrongOnesAreRefused) {
   EXPECT_EQ(read.asset.rating.insulation, InsulationClass::H);
   EXPECT_EQ(read.asset.rating.own.minPolarisationIndex, 1.5);
   EXPECT_EQ(read.asset.rating.baseTemperatureC, 20);
+  EXPECT_FALSE(read.asset.rating.testIntervalMonths) << "empty: the plant's interval";
+  form.Field(field::kInterval).value = "6";
+  EXPECT_EQ(ReadAssetForm(form, pump, kGerman).asset.rating.testIntervalMonths, 6);
 
   const struct {
     const char* label;
@@ -112,6 +115,9 @@ TEST(AssetForm, DetailsAndLimitsReadBackAndWrongOnesAreRefused) {
       {field::kTag, "  ", "An asset needs a tag."},
       {field::kOwnDar, "0", "A rated voltage and a plant's minimum are above zero."},
       {field::kRatedKv, "6.6 kV", "Rated voltage, kV: \"6.6 kV\" is not a number."},
+      {field::kInterval, "6.5", "Test interval, months: it is 1 to 240 whole months, or empty for the plant's."},
+      {field::kInterval, "0", "Test interval, months: it is 1 to 240 whole months, or empty for the plant's."},
+      {field::kInterval, "300", "Test interval, months: it is 1 to 240 whole months, or empty for the plant's."},
   };
   for (const auto& c : wrong) {
     Form changed = AssetForm("Asset", pump, kEnglish);

@@ -17,6 +17,8 @@
 #include "platform/scripted_dialogs.h"
 #include "scripted_forms.h"
 #include "records/run_record.h"
+#include "app/plant_form.h"
+#include "views/calendar.h"
 
 namespace kelvatrix {
 namespace {
@@ -85,9 +87,10 @@ TEST_F(RecordsWindowTest, AssetsAreSearchedAndAnAssetsRunsAndTrendShown) {
   EXPECT_FALSE(window.Reading());
   EXPECT_EQ(shown, std::vector<bool>{true}) << "shown once, when read";
   ASSERT_EQ(window.ShownAssets().size(), 2u);
-  EXPECT_EQ(window.ShownAssets()[1].asset.tag, "M-101");
-  EXPECT_EQ(window.ShownAssets()[1].runs, 3);
-  EXPECT_EQ(window.ShownAssets()[1].lastTakenAt, "2026-03-01 09:00:00");
+  // The tested asset before the one never tested, whatever day it is.
+  EXPECT_EQ(window.ShownAssets()[0].asset.tag, "M-101");
+  EXPECT_EQ(window.ShownAssets()[0].runs, 3);
+  EXPECT_EQ(window.ShownAssets()[0].lastTakenAt, "2026-03-01 09:00:00");
   for (const auto& [search, tag] : {std::pair{"pump", "M-101"}, std::pair{"m-1", "M-101"}, std::pair{"FAN", "F-7"}}) {
     window.SetSearch(search);
     ASSERT_EQ(window.ShownAssets().size(), 1u) << search;
@@ -121,6 +124,62 @@ TEST_F(RecordsWindowTest, AssetsAreSearchedAndAnAssetsRunsAndTrendShown) {
   EXPECT_EQ(limits.pi, 2.0);
   EXPECT_FALSE(limits.dar);
   EXPECT_EQ(window.RowAfterDeleting(2), 2u);
+}
+
+// The window opens on the plant's state: the most urgent first, any column sorted (the
+// runs without an asset last either way), the plant's figures changed in their form and
+// the state worked out anew with them.
+TEST_F(RecordsWindowTest, ThePlantsStateIsSortedAndItsFiguresChanged) {
+  {
+    RecordStore store("DSN=kelvatrix");
+    std::vector<RunRow> rows{{"1", "500", "10", "M ohm"}, {"2", "500", "11", "M ohm"}};
+    store.KeepRun(RecordsOfDownload(rows, std::nullopt, {}, {"2026-05-01 10:00:00", 0}, "bench")[0]);
+  }
+  RecordsWindow window(worker, dialogs);
+  // 2027-04-01: M-101, last tested 2026-03-01 on the plant's 12 months, is a month overdue.
+  window.SetToday([] { return *DayOfLocalTime("2027-04-01"); });
+  Show(window, std::nullopt);
+  const auto tags = [&] {
+    std::vector<std::string> shown;
+    for (const AssetSummary& summary : window.ShownAssets()) shown.push_back(summary.asset.tag);
+    return shown;
+  };
+  EXPECT_EQ(tags(), (std::vector<std::string>{"M-101", "F-7", "(no asset)"}));
+  EXPECT_EQ(window.AssetColumns(window.ShownAssets()[0]),
+            (std::vector<std::string>{"M-101", "overdue", "2027-03-01", "2026-03-01", "Pass", "3",
+                                      "no forecast: fewer than three runs", "", "Cooling water Pump 3"}))
+      << "the 2024 run had no temperature: two runs to fit";
+  EXPECT_EQ(window.AssetColumns(window.ShownAssets()[1])[1], "never tested");
+  EXPECT_EQ(window.PlantLine().rfind("1 overdue, 0 due within a month, 0 Watch, of 2 assets. The plant's figures: "
+                                     "test interval 12 months;",
+                                     0),
+            0u)
+      << window.PlantLine();
+
+  window.SortAssetsBy(0);
+  EXPECT_EQ(tags(), (std::vector<std::string>{"F-7", "M-101", "(no asset)"}));
+  window.SortAssetsBy(0);
+  EXPECT_EQ(tags(), (std::vector<std::string>{"M-101", "F-7", "(no asset)"})) << "the same column again: reversed";
+  EXPECT_TRUE(window.SortDescending());
+  window.SortAssetsBy(2);
+  EXPECT_EQ(tags(), (std::vector<std::string>{"M-101", "F-7", "(no asset)"})) << "never due goes last";
+  window.SortAssetsBy(5);
+  EXPECT_EQ(tags(), (std::vector<std::string>{"F-7", "M-101", "(no asset)"}));
+
+  // The figures: a wrong one is refused in its field; a longer interval makes M-101 fine.
+  test::ScriptedForms forms;
+  forms.Fill({{plant_field::kInterval, "12.5"}}).Fill({{plant_field::kInterval, "60"}, {plant_field::kWatchFall, "40"}});
+  ASSERT_TRUE(window.EditPlant(forms));
+  ASSERT_EQ(dialogs.Shown().size(), 1u);
+  EXPECT_EQ(dialogs.Shown()[0].text, "Test interval, months: it is 1 to 240 whole months.");
+  EXPECT_EQ(forms.shown[1].focus, plant_field::kInterval);
+  Settled(worker);
+  EXPECT_EQ(window.Plant().intervalMonths, 60);
+  EXPECT_EQ(window.Plant().watchFall, 0.4);
+  ASSERT_NE(window.OutlookOf(pump.id), nullptr);
+  EXPECT_EQ(window.OutlookOf(pump.id)->state, AssetOutlook::State::Fine);
+  EXPECT_EQ(*window.OutlookOf(pump.id)->dueDay, *DayOfLocalTime("2031-03-01"));
+  EXPECT_EQ(RecordStore("DSN=kelvatrix").Plant().intervalMonths, 60) << "kept in the records";
 }
 
 // Runs kept without an asset are an entry of their own: opened, filed under an asset,

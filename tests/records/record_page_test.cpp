@@ -1,8 +1,10 @@
-// A run's one-page record: what it says, and its curve on a logarithmic axis with the
+// A run's record: what it says, its asset's history on a second page, and its curve on a logarithmic axis with the
 // readings over range along its top rather than stretching it.
 #include "records/record_page.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "recording_canvas.h"
 #include "records/profile.h"
@@ -61,6 +63,44 @@ TEST(RecordPage, OnePageWithTheRecordTheVerdictAndTheSignatureLines) {
           << call.text << " at " << point.x << ", " << point.y;
     }
   }
+}
+
+// With its asset's history, the record has a second page: the runs up to the printed one
+// (not those after it), newest first in a table, the printed one in bold, the Watch and
+// the forecast said. A history of the run alone adds no page.
+TEST(RecordPage, TheAssetsHistoryUpToTheRunIsTheSecondPage) {
+  Asset motor;
+  TestRun printed = FailedRunWithReadingsOverRange(motor);
+  AssetHistory history{motor, {}, DefaultProfile(AssetKind::RotatingMachine), {}};
+  const auto run = [&](std::int64_t id, const char* when, double corrected) {
+    TestRun r = printed;
+    r.id = id;
+    r.takenAt = when;
+    r.r60Corrected = corrected;
+    r.readings.clear();
+    return r;
+  };
+  history.runs = {run(40, "2024-12-13 08:00:00", 6000), run(41, "2025-12-13 08:00:00", 4000), printed,
+                  run(43, "2027-12-13 08:00:00", 100)};
+  printed.r60Corrected = history.runs[2].r60Corrected;
+  Page page;
+  EXPECT_EQ(RenderRecordPage(page, printed, motor, "13/12/2026 09:00", "kelvatrix", {}, nullptr, &history), 2);
+  EXPECT_EQ(page.pages, 2);
+  const test::RecordingCanvas& drawn = page.canvas;
+  for (const char* text : {"History of M-101", "2025-12-13 08:00", "2026-12-13 08:15", "kelvatrix - printed 13/12/2026 09:00"}) {
+    EXPECT_GE(drawn.IndexOfText(text), 0) << text;
+  }
+  EXPECT_LT(drawn.IndexOfText("2027-12-13 08:00"), 0) << "a run after the printed one is not its history";
+  const auto& date = drawn.calls[static_cast<std::size_t>(drawn.IndexOfText("2026-12-13 08:15"))];
+  EXPECT_TRUE(date.font.bold) << "the printed run stands out";
+  EXPECT_LT(drawn.IndexOfText("2026-12-13 08:15"), drawn.IndexOfText("2025-12-13 08:00")) << "newest first";
+  EXPECT_TRUE(std::any_of(drawn.calls.begin(), drawn.calls.end(),
+                          [](const test::DrawCall& call) { return call.text.rfind("Forecast: crossed 1,000 M ohm about ", 0) == 0; }))
+      << "the printed run, 84.5 M ohm, is well below the line the runs before set";
+
+  history.runs = {printed};
+  Page alone;
+  EXPECT_EQ(RenderRecordPage(alone, printed, motor, "", "kelvatrix", {}, nullptr, &history), 1);
 }
 
 // A run judged by a plant's own profile is compared with its asset as it is now only by

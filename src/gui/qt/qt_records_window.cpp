@@ -96,12 +96,15 @@ QtRecordsWindow::QtRecordsWindow(RecordsWorker& worker, PrintJobs& jobs, std::st
   setWindowTitle(QString::fromLatin1(RecordsWindow::kCaption) + QStringLiteral(" \u2014 ") + Q(logic_.Source()));
   // Whole on the screen, however small, and never so small that its buttons are cut.
   setMinimumSize(760, 520);
-  PlaceOnScreen(this, {1220, 700});
+  PlaceOnScreen(this, {1400, 760});
 
   // Left: the search over the assets.
   auto* left = new QWidget(this);
   auto* leftColumn = new QVBoxLayout(left);
   leftColumn->setContentsMargins(0, 0, 0, 0);
+  plant_ = new QLabel(left);
+  plant_->setObjectName(QStringLiteral("Plant"));
+  plant_->setWordWrap(true);
   search_ = new QLineEdit(left);
   search_->setObjectName(QStringLiteral("Search"));
   search_->setPlaceholderText(QStringLiteral("Search tag or description"));
@@ -109,15 +112,22 @@ QtRecordsWindow::QtRecordsWindow(RecordsWorker& worker, PrintJobs& jobs, std::st
   assets_ = new QTreeWidget(left);
   assets_->setObjectName(QStringLiteral("Assets"));
   assets_->setRootIsDecorated(false);
-  assets_->setHeaderLabels({QStringLiteral("Tag"), QStringLiteral("Description"), QStringLiteral("Runs"),
-                            QStringLiteral("Last test"), QStringLiteral("Verdict")});
+  QStringList titles;
+  for (const std::string& title : RecordsWindow::AssetColumnTitles()) titles << Q(title);
+  assets_->setHeaderLabels(titles);
   assets_->setUniformRowHeights(true);
+  // Sorted by the records window, whichever column is clicked; most urgent first at the start.
+  assets_->header()->setSectionsClickable(true);
+  assets_->header()->setSortIndicatorShown(true);
+  assets_->header()->setSortIndicator(static_cast<int>(RecordsWindow::kStateColumn), Qt::AscendingOrder);
   auto* assetButtons = new QHBoxLayout;
   QPushButton* newAsset = AddButton(assetButtons, QStringLiteral("&New asset..."), left);
   QPushButton* editAsset = AddButton(assetButtons, QStringLiteral("&Asset..."), left);
   QPushButton* profiles = AddButton(assetButtons, QStringLiteral("&Profiles..."), left);
+  QPushButton* plantFigures = AddButton(assetButtons, QStringLiteral("Plant &figures..."), left);
   QPushButton* refresh = AddButton(assetButtons, QStringLiteral("&Refresh"), left);
   search_->installEventFilter(this);
+  leftColumn->addWidget(plant_);
   leftColumn->addWidget(search_);
   leftColumn->addWidget(assets_, 1);
   leftColumn->addLayout(assetButtons);
@@ -167,7 +177,7 @@ QtRecordsWindow::QtRecordsWindow(RecordsWorker& worker, PrintJobs& jobs, std::st
   auto* split = new QSplitter(Qt::Horizontal, this);
   split->addWidget(left);
   split->addWidget(right);
-  split->setSizes({400, 820});
+  split->setSizes({620, 780});
   // The records out of reach, said until they can be read again; what was read stays.
   unreachable_ = new QLabel(this);
   unreachable_->setObjectName(QStringLiteral("Unreachable"));
@@ -190,6 +200,9 @@ QtRecordsWindow::QtRecordsWindow(RecordsWorker& worker, PrintJobs& jobs, std::st
   });
   connect(editAsset, &QPushButton::clicked, this, [this] { logic_.EditSelectedAsset(forms_); });
   connect(profiles, &QPushButton::clicked, this, [this] { OpenProfiles(); });
+  connect(plantFigures, &QPushButton::clicked, this, [this] { logic_.EditPlant(forms_); });
+  connect(assets_->header(), &QHeaderView::sectionClicked, this,
+          [this](int column) { logic_.SortAssetsBy(static_cast<std::size_t>(column)); });
   connect(refresh, &QPushButton::clicked, this, [this] { Reload(); });
   connect(open, &QPushButton::clicked, this, [this] {
     for (const std::int64_t id : SelectedRuns()) OpenRun(id);
@@ -244,23 +257,34 @@ bool QtRecordsWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void QtRecordsWindow::ShowAssets() {
   const QSignalBlocker quiet(assets_);
+  plant_->setText(Q(logic_.PlantLine()));
+  assets_->header()->setSortIndicator(static_cast<int>(logic_.SortColumn()),
+                                      logic_.SortDescending() ? Qt::DescendingOrder : Qt::AscendingOrder);
   assets_->clear();
   QTreeWidgetItem* current = nullptr;
+  const int columns = static_cast<int>(RecordsWindow::AssetColumnTitles().size());
   for (const AssetSummary& summary : logic_.ShownAssets()) {
-    const bool tested = summary.runs > 0;
-    auto* item = new QTreeWidgetItem(assets_, {Q(summary.asset.tag), Q(summary.asset.description),
-                                               QString::number(summary.runs), Q(summary.lastTakenAt.substr(0, 10)),
-                                               tested ? Q(VerdictName(summary.lastVerdict)) : QString()});
+    QStringList texts;
+    for (const std::string& text : logic_.AssetColumns(summary)) texts << Q(text);
+    auto* item = new QTreeWidgetItem(assets_, texts);
     item->setData(0, Qt::UserRole, QVariant::fromValue<qlonglong>(summary.asset.id));
-    item->setForeground(4, ToQColor(VerdictColour(summary.lastVerdict)));
+    item->setForeground(static_cast<int>(RecordsWindow::kLastVerdictColumn), ToQColor(VerdictColour(summary.lastVerdict)));
+    if (const AssetOutlook* outlook = logic_.OutlookOf(summary.asset.id)) {
+      item->setForeground(static_cast<int>(RecordsWindow::kStateColumn), ToQColor(StateColour(outlook->state)));
+    }
+    // The long texts (forecast, why a Watch) whole where the column cuts them.
+    for (int column = 0; column < columns; ++column) item->setToolTip(column, texts[column]);
     if (summary.asset.id == kNoAsset) {
       QFont italic = item->font(0);
       italic.setItalic(true);
-      for (int column = 0; column < 5; ++column) item->setFont(column, italic);
+      for (int column = 0; column < columns; ++column) item->setFont(column, italic);
     }
     if (logic_.Selected() && logic_.Selected()->id == summary.asset.id) current = item;
   }
-  for (int column = 0; column < assets_->columnCount(); ++column) assets_->resizeColumnToContents(column);
+  for (int column = 0; column < columns; ++column) {
+    assets_->resizeColumnToContents(column);
+    assets_->setColumnWidth(column, std::min(assets_->columnWidth(column), 360));
+  }
   assets_->setCurrentItem(current);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
-// The records window on Qt: the assets on the left (searched as typed, each with its
-// last test), the selected asset's runs on the right over its trend; a run opened in a
-// window of its own, two compared, one changed, moved or deleted; an asset made or
-// changed. A skin over RecordsWindow. Enter opens, Delete deletes (after a question), F5
+// The records window on Qt: the plant's state on the left (every asset, most urgent
+// first or sorted by a clicked column, searched as typed; the plant's figures changed),
+// the selected asset's runs on the right over its trend; a run opened in a window of its
+// own, two compared, one changed, moved or deleted; an asset made or changed. A skin over RecordsWindow. Enter opens, Delete deletes (after a question), F5
 // reads the records again, Escape closes. Down in the search goes to the assets.
 
 #include <QWidget>
@@ -43,6 +43,7 @@ class QtRecordsWindow : public QWidget {
   QTableView* Runs() const { return runs_; }
   CanvasView* Trend() const { return trend_; }
   QLabel* Unreachable() const { return unreachable_; }
+  QLabel* PlantLine() const { return plant_; }
   // The runs selected in the table, by id.
   std::vector<std::int64_t> SelectedRuns() const;
   void OpenRun(std::int64_t id);
@@ -77,6 +78,7 @@ class QtRecordsWindow : public QWidget {
   CanvasView* trend_ = nullptr;
   class QtProfilesWindow* profiles_ = nullptr;
   QLabel* unreachable_ = nullptr;
+  QLabel* plant_ = nullptr;
   std::optional<std::int64_t> selectAfter_;  // the run to select when the runs are read again
   std::optional<int> rowAfterDeleting_;
 };

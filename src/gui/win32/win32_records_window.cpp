@@ -11,9 +11,13 @@
 namespace kelvatrix {
 namespace {
 
-enum Control { kSearch = 401, kAssets, kRuns, kNewAsset, kEditAsset, kProfiles, kRefresh, kOpen, kCompare, kChange, kDelete };
-constexpr int kLeftWidth = 400;
-constexpr int kVerdictOfAsset = 4;
+enum Control {
+  kSearch = 401, kAssets, kRuns, kNewAsset, kEditAsset, kProfiles, kPlantFigures, kRefresh, kOpen, kCompare, kChange, kDelete
+};
+constexpr int kLeftWidth = 600;
+constexpr int kPlantLineHeight = 34;
+constexpr int kVerdictOfAsset = static_cast<int>(RecordsWindow::kLastVerdictColumn);
+constexpr int kStateOfAsset = static_cast<int>(RecordsWindow::kStateColumn);
 constexpr int kVerdictOfRun = static_cast<int>(RecordsWindow::kVerdictColumn);
 constexpr int kLeastWidth = 760;
 constexpr int kLeastHeight = 520;
@@ -34,23 +38,28 @@ Win32RecordsWindow::Win32RecordsWindow(RecordsWorker& worker, PrintJobs& jobs, s
   const wchar_t* name = RegisterOnce(L"KelvatrixRecords", &Procedure, GetSysColorBrush(COLOR_BTNFACE));
   window_ = CreateWindowExW(WS_EX_CONTROLPARENT, name,
                             Wide(std::string(RecordsWindow::kCaption) + " \u2014 " + logic_.Source()).c_str(),
-                            WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT, 1220, 700, owner,
+                            WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT, 1400, 760, owner,
                             nullptr, GetModuleHandleW(nullptr), this);
   GiveDialogKeys(window_);
   dialogs_.SetOwner(window_);
   forms_.SetOwner(window_);
-  PlaceOnScreen(window_, 1220, 700, kLeastWidth, kLeastHeight);
+  PlaceOnScreen(window_, 1400, 760, kLeastWidth, kLeastHeight);
   unreachable_ = AddControl(window_, L"STATIC", "", SS_LEFT | SS_NOPREFIX, {0, 0, 10, 10}, 0);
+  plant_ = AddControl(window_, L"STATIC", "", SS_LEFT | SS_NOPREFIX, {0, 0, 10, 10}, 0);
   // Made in the tab order: the search, the assets, their buttons, the runs, theirs.
   search_ = AddControl(window_, L"EDIT", "", ES_AUTOHSCROLL | WS_TABSTOP, {0, 0, 10, 10}, kSearch, WS_EX_CLIENTEDGE);
   SendMessageW(search_, EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(L"Search tag or description"));
   SetWindowSubclass(search_, &SearchKeys, 1, reinterpret_cast<DWORD_PTR>(this));
-  assets_ = AddReportList(window_, kAssets, {{"Tag", 70}, {"Description", 160}, {"Runs", 45}, {"Last test", 80},
-                                       {"Verdict", 80}},
-                    LVS_SINGLESEL);
+  std::vector<std::pair<std::string, int>> assetColumns;
+  const int assetWidths[] = {70, 90, 80, 80, 70, 45, 280, 280, 160};
+  for (std::size_t i = 0; i < RecordsWindow::AssetColumnTitles().size(); ++i) {
+    assetColumns.emplace_back(RecordsWindow::AssetColumnTitles()[i], assetWidths[i % std::size(assetWidths)]);
+  }
+  assets_ = AddReportList(window_, kAssets, assetColumns, LVS_SINGLESEL);
   assetButtons_ = {AddButton(window_, "&New asset...", kNewAsset, {0, 0, 10, 10}),
                    AddButton(window_, "&Asset...", kEditAsset, {0, 0, 10, 10}),
                    AddButton(window_, "&Profiles...", kProfiles, {0, 0, 10, 10}),
+                   AddButton(window_, "Plant &figures...", kPlantFigures, {0, 0, 10, 10}),
                    AddButton(window_, "&Refresh", kRefresh, {0, 0, 10, 10})};
   std::vector<std::pair<std::string, int>> runColumns;
   const int widths[] = {130, 60, 60, 95, 150, 45, 45, 80, 220, 90, 80};
@@ -96,8 +105,10 @@ void Win32RecordsWindow::LayOut() {
   Place(unreachable_, 8, 4, width - 16, said - 4);
   const int height = client.bottom - said;
   const int top = said;
-  Place(search_, 8, top + 8, kLeftWidth - 8, 24);
-  Place(assets_, 8, top + 38, kLeftWidth - 8, height - 38 - 42);
+  // The plant at a glance over its assets.
+  Place(plant_, 8, top + 6, kLeftWidth - 8, kPlantLineHeight);
+  Place(search_, 8, top + 8 + kPlantLineHeight, kLeftWidth - 8, 24);
+  Place(assets_, 8, top + 38 + kPlantLineHeight, kLeftWidth - 8, height - 38 - kPlantLineHeight - 42);
   // The assets' buttons share the list's width: the third ran under the runs' list.
   const int gap = 6;
   const int count = static_cast<int>(assetButtons_.size());
@@ -128,15 +139,17 @@ void Win32RecordsWindow::Shown(bool assets) {
 
 void Win32RecordsWindow::ShowAssets() {
   showing_ = true;
+  SetText(plant_, logic_.PlantLine());
+  ShowSortArrow();
   assetTexts_.clear();
   assetIds_.clear();
   int selected = -1;
   for (const AssetSummary& summary : logic_.ShownAssets()) {
     if (logic_.Selected() && logic_.Selected()->id == summary.asset.id) selected = static_cast<int>(assetIds_.size());
     assetIds_.push_back(summary.asset.id);
-    assetTexts_.push_back({Wide(summary.asset.tag), Wide(summary.asset.description), std::to_wstring(summary.runs),
-                           Wide(summary.lastTakenAt.substr(0, 10)),
-                           summary.runs > 0 ? Wide(VerdictName(summary.lastVerdict)) : std::wstring()});
+    std::vector<std::wstring> texts;
+    for (const std::string& text : logic_.AssetColumns(summary)) texts.push_back(Wide(text));
+    assetTexts_.push_back(std::move(texts));
   }
   ListView_SetItemCountEx(assets_, static_cast<int>(assetIds_.size()), 0);
   ListView_SetItemState(assets_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
@@ -146,6 +159,18 @@ void Win32RecordsWindow::ShowAssets() {
   }
   InvalidateRect(assets_, nullptr, TRUE);
   showing_ = false;
+}
+
+void Win32RecordsWindow::ShowSortArrow() {
+  HWND header = ListView_GetHeader(assets_);
+  for (int column = 0; column < Header_GetItemCount(header); ++column) {
+    HDITEMW item{};
+    item.mask = HDI_FORMAT;
+    Header_GetItem(header, column, &item);
+    item.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
+    if (column == static_cast<int>(logic_.SortColumn())) item.fmt |= logic_.SortDescending() ? HDF_SORTDOWN : HDF_SORTUP;
+    Header_SetItem(header, column, &item);
+  }
 }
 
 void Win32RecordsWindow::ShowRuns() {
@@ -252,6 +277,7 @@ void Win32RecordsWindow::Command(int id, int code) {
       if (!profiles_) profiles_ = std::make_unique<Win32ProfilesWindow>(logic_.Worker(), numbers_, window_);
       profiles_->Open();
       break;
+    case kPlantFigures: logic_.EditPlant(forms_); break;
     case kRefresh: Reload(); break;
     case kOpen: OpenSelectedRuns(); break;
     case kCompare: Compare(); break;
@@ -289,6 +315,12 @@ LRESULT Win32RecordsWindow::Notify(const NMHDR& notice) {
         const int verdict = onAssets ? kVerdictOfAsset : kVerdictOfRun;
         draw.clrText = GetSysColor(COLOR_WINDOWTEXT);
         if (draw.iSubItem == verdict && row < texts.size()) draw.clrText = VerdictColourOf(texts[row][verdict]);
+        if (onAssets && draw.iSubItem == kStateOfAsset && row < assetIds_.size()) {
+          if (const AssetOutlook* outlook = logic_.OutlookOf(assetIds_[row])) {
+            const Rgb colour = StateColour(outlook->state);
+            draw.clrText = RGB(colour.red, colour.green, colour.blue);
+          }
+        }
         return CDRF_NEWFONT;
       }
       return CDRF_DODEFAULT;
@@ -300,6 +332,9 @@ LRESULT Win32RecordsWindow::Notify(const NMHDR& notice) {
       logic_.SelectAsset(assetIds_[static_cast<std::size_t>(change.iItem)]);
       return 0;
     }
+    case LVN_COLUMNCLICK:
+      if (onAssets) logic_.SortAssetsBy(static_cast<std::size_t>(reinterpret_cast<const NMLISTVIEW&>(notice).iSubItem));
+      return 0;
     case NM_DBLCLK:
       if (onRuns) OpenSelectedRuns();
       return 0;

@@ -1,6 +1,7 @@
 #pragma once
-// The records window on Windows: the assets on the left (searched as typed, each with its
-// last test), the selected asset's runs on the right over its trend; a run opened in a
+// The records window on Windows: the plant's state on the left (every asset, most urgent
+// first or sorted by a clicked column, searched as typed; the plant's figures changed),
+// the selected asset's runs on the right over its trend; a run opened in a
 // window of its own, runs compared, a run changed, moved or deleted; an asset made or
 // changed. A skin over RecordsWindow, as the Qt one is, with the same keys: Tab, arrows
 // in the lists, Enter opens, Delete deletes (after a question), F5 reads the records
@@ -48,6 +49,7 @@ class Win32RecordsWindow {
   void Reload();
   void Shown(bool assets);
   void ShowAssets();
+  void ShowSortArrow();
   void ShowRuns();
   std::vector<std::int64_t> SelectedRuns() const;
   void OpenSelectedRuns();
@@ -62,6 +64,7 @@ class Win32RecordsWindow {
   NumberFormat numbers_;
   HWND window_ = nullptr;
   HWND unreachable_ = nullptr;
+  HWND plant_ = nullptr;
   HWND search_ = nullptr;
   HWND assets_ = nullptr;
   HWND runs_ = nullptr;

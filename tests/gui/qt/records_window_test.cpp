@@ -7,7 +7,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QHeaderView>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -125,6 +127,14 @@ class RecordsOnQtTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QTRY_COMPARE(window.Assets()->topLevelItemCount(), 2);  // read on the records worker
     QCOMPARE(PaintedPixels(*window.Trend()) > 0, true);  // says to choose an asset
+    // The plant's state first: the tested asset before the one never tested; a click on
+    // the Tag column sorts by tag.
+    QCOMPARE(window.Assets()->topLevelItem(0)->text(0), QStringLiteral("M-101"));
+    QVERIFY(window.PlantLine()->text().contains(QStringLiteral("of 2 assets. The plant's figures: test interval 12 months")));
+    QHeaderView* header = window.Assets()->header();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionPosition(0) + 5, header->height() / 2));
+    QCOMPARE(window.Assets()->topLevelItem(0)->text(0), QStringLiteral("F-7"));
+    QCOMPARE(header->sortIndicatorSection(), 0);
 
     // Typed in the search, the assets narrow and the one shown is selected; Down goes to it.
     window.Search()->setFocus();
@@ -132,7 +142,7 @@ class RecordsOnQtTest : public QObject {
     QCOMPARE(window.Assets()->topLevelItemCount(), 1);
     QTreeWidgetItem* pump = window.Assets()->topLevelItem(0);
     QCOMPARE(pump->text(0), QStringLiteral("M-101"));
-    QCOMPARE(pump->text(2), QStringLiteral("3"));
+    QCOMPARE(pump->text(5), QStringLiteral("3"));
     QCOMPARE(pump->text(3), QStringLiteral("2026-03-01"));
     QTRY_COMPARE(window.Runs()->model()->rowCount(), 3);
     QCOMPARE(window.Assets()->currentItem(), pump);
@@ -180,7 +190,7 @@ class RecordsOnQtTest : public QObject {
     QTest::keyClick(window.Runs(), Qt::Key_Delete);
     QTRY_COMPARE(window.Runs()->model()->rowCount(), 2);
     QCOMPARE(window.Runs()->model()->index(0, 0).data().toString(), QStringLiteral("2024-03-01 09:00:00"));
-    QTRY_COMPARE(window.Assets()->topLevelItem(0)->text(2), QStringLiteral("2"));
+    QTRY_COMPARE(window.Assets()->topLevelItem(0)->text(5), QStringLiteral("2"));
     // The run that took its place is selected.
     QCOMPARE(window.SelectedRuns(), std::vector<std::int64_t>{runs_[1]});
   }

@@ -1,7 +1,7 @@
 #pragma once
 // A plant's test records after years of testing, made for the benchmarks and for trying
 // the records window by hand: ASSETS motors, generators and cables, each tested every few
-// weeks between 2017 and 2026 with a 600-reading run whose figures, correction and
+// weeks between 2017 and 2026 (some stopped earlier) with a 600-reading run whose figures, correction and
 // verdict are worked out as a download's are. Some windings age and end below their
 // limits; the winding temperature varies with the season.
 #include <cmath>
@@ -37,7 +37,9 @@ inline kelvatrix::Asset AssetNumber(int index) {
 
 // The `number`th of `count` runs of asset `index` (its id `asset.id`).
 inline kelvatrix::TestRun RunNumber(const kelvatrix::Asset& asset, int index, int number, int count) {
-  const double span = 9.8 * 365;  // 2017-01-02 to late 2026
+  // From 2017-01-02 to late 2026, or up to a year and a quarter before: some assets are
+  // due, some overdue.
+  const double span = (9.8 - 0.3 * (index % 5)) * 365;
   const int day = static_cast<int>(span * number / std::max(count, 1));
   const double years = day / 365.0;
   // Ageing: most windings lose a little a year; every seventh falls fast and fails late.

@@ -4,7 +4,10 @@
 // slowest of 20 in ms, and per run in microseconds: the records read (the plant's figures,
 // the assets, every run's figures, the profiles: four queries) and the state worked out
 // from them (each asset's Watch, forecast and due date, most urgent first). Both are done
-// beside the window's thread, on the records worker; the window takes the result.
+// beside the window's thread, on the records worker; the window takes the result. A third
+// figure is what the window's thread does with it: the records window's answer taken
+// (the assets filtered and sorted) and every row's texts made, as a front end shows them;
+// against a frame, 16.7 ms.
 // Usage: plant_state_bench [RUNS [ASSETS]]
 #include <algorithm>
 #include <chrono>
@@ -13,7 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "app/records_window.h"
 #include "odbc_test_source.h"
+#include "platform/queue_message_loop.h"
+#include "platform/scripted_dialogs.h"
 #include "plant_records.h"
 #include "postgres_test_server.h"
 #include "records/plant_state.h"
@@ -59,11 +65,34 @@ void Measure(const char* where, const std::string& connection, int runs, int ass
     watched += a.watched;
     forecast += a.forecast.crossingDay.has_value();
   }
+  // The window's thread: the answer of a Refresh taken and its rows made.
+  kelvatrix::QueueMessageLoop loop;
+  kelvatrix::RecordsWorker worker(connection, loop);
+  kelvatrix::ScriptedDialogs dialogs;
+  kelvatrix::RecordsWindow window(worker, dialogs);
+  window.SetToday([today] { return today; });
+  std::size_t texts = 0;
+  window.SetShown([&](bool) {
+    for (const kelvatrix::AssetSummary& summary : window.ShownAssets()) texts += window.AssetColumns(summary).size();
+  });
+  std::vector<double> shown;
+  for (int i = 0; i < 20; ++i) {
+    window.Refresh();
+    while (window.Reading()) {
+      loop.WaitForMessages(Clock::now() + std::chrono::seconds(1));
+      const auto start = Clock::now();
+      loop.ProcessMessages();
+      if (!window.Reading()) shown.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+  }
+  std::sort(shown.begin(), shown.end());
   const double perRun = 1000.0 / std::max<std::size_t>(figures.size(), 1);
   std::printf("%s, %zu runs of %zu assets: read %.2f ms (slowest %.2f; %.2f us a run), worked out %.2f ms "
-              "(slowest %.2f; %.2f us a run); %d overdue, %d Watch, %d forecast to cross\n",
+              "(slowest %.2f; %.2f us a run), shown on the window's thread %.2f ms (slowest %.2f; %.0f %% of a "
+              "frame, %zu texts); %d overdue, %d Watch, %d forecast to cross\n",
               where, figures.size(), assetList.size(), readMs, readSlowest, readMs * perRun, workMs, workSlowest,
-              workMs * perRun, overdue, watched, forecast);
+              workMs * perRun, shown[shown.size() / 2], shown.back(), shown[shown.size() / 2] / (1000.0 / 60) * 100,
+              texts / 20, overdue, watched, forecast);
 }
 
 }  // namespace

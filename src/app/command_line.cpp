@@ -265,7 +265,7 @@ std::string UsageText(const std::string& programName) {
          "  --print-to DIR      print into PDF files in DIR, named after each job, with no\n"
          "                      dialog (for machines without a printer)\n"
 #endif
-         "  --print-record      with --batch: then print the run's one-page record\n"
+         "  --print-record      with --batch: then print the run's record\n"
          "  --records NAME      keep the test records in the ODBC data source NAME (or a\n"
          "                      connection string) instead of the program's own\n"
          "\n"
@@ -294,7 +294,8 @@ std::string UsageText(const std::string& programName) {
          "  --profiles                  the profiles runs are judged by, built in and the plant's own\n"
          "  --export-profiles FILE      every profile as a CSV file\n"
          "  --export-history TAG FILE   one line per run of the asset TAG as a CSV file\n"
-         "  --print-run ID              print the one-page record of run ID\n"
+         "  --print-run ID              print the record of run ID (a second page: its asset's\n"
+         "                              history up to it)\n"
          "  --records-due [csv]         the plant's state, most urgent first: each asset's next\n"
          "                              test, overdue, due soon or Watch, and its forecast\n"
          "                              (tab-separated; csv: as CSV)\n"

@@ -414,7 +414,7 @@ std::vector<std::string> RecordsWindow::AssetColumns(const AssetSummary& summary
     // Overdue or due soon and a Watch too: both are said.
     if (outlook->watched && outlook->state != AssetOutlook::State::Watch) state += ", watch";
     if (outlook->dueDay) due = DateOfDay(*outlook->dueDay);
-    forecast = outlook->forecast.text;
+    forecast = ForecastBrief(outlook->forecast);
     if (outlook->watched) watch = outlook->watchReason;
   }
   return {summary.asset.tag,
@@ -426,6 +426,26 @@ std::vector<std::string> RecordsWindow::AssetColumns(const AssetSummary& summary
           forecast,
           watch,
           summary.asset.description};
+}
+
+std::string RecordsWindow::SelectedOutlook() const {
+  const AssetOutlook* o = selected_ ? OutlookOf(selected_->id) : nullptr;
+  if (!o) return {};
+  std::string text = o->asset.tag + ": ";
+  const std::string interval = " on a " + std::to_string(o->intervalMonths) + "-month interval";
+  switch (o->state) {
+    case AssetOutlook::State::NeverTested: text += "never tested"; break;
+    case AssetOutlook::State::Overdue: text += "overdue since " + DateOfDay(*o->dueDay) + interval; break;
+    case AssetOutlook::State::DueSoon: text += "due on " + DateOfDay(*o->dueDay) + interval; break;
+    case AssetOutlook::State::Watch:
+    case AssetOutlook::State::Fine: text += o->dueDay ? "next due " + DateOfDay(*o->dueDay) + interval : "no date"; break;
+  }
+  if (o->watched) text += ". Watch: " + o->watchReason;
+  const std::string& forecast = o->forecast.text;
+  // A Watch for its forecast has said it already.
+  const bool said = o->watched && o->watchReason.find(forecast) != std::string::npos;
+  if (o->runs > 0 && !said) text += forecast.rfind("no ", 0) == 0 ? ". N" + forecast.substr(1) : ". Forecast: " + forecast;
+  return text + ".";
 }
 
 void RecordsWindow::SortAssetsBy(std::size_t column) {

@@ -75,6 +75,9 @@ class RecordsWindow {
   // What the records say of an asset beyond its last verdict; nothing for the runs
   // without an asset, or before the records were read.
   const AssetOutlook* OutlookOf(std::int64_t assetId) const;
+  // What the records say of the selected asset, whole: its state and when it is due, why
+  // it is a Watch, the forecast; empty for none or the runs without an asset.
+  std::string SelectedOutlook() const;
   // Sorts the assets by a column; by the same again, the other way round.
   void SortAssetsBy(std::size_t column);
   std::size_t SortColumn() const { return sortColumn_; }

@@ -122,6 +122,18 @@ Forecast ForecastOf(const std::vector<TestRun>& runs, std::optional<double> mini
   return forecast;
 }
 
+std::string ForecastBrief(const Forecast& forecast) {
+  switch (forecast.kind) {
+    case Forecast::Kind::TooFew: return "fewer than three runs";
+    case Forecast::Kind::TooShort: return "runs span under six months";
+    case Forecast::Kind::NoMinimum: return "no minimum";
+    case Forecast::Kind::NotFalling: return "not falling";
+    case Forecast::Kind::Crossing: break;
+  }
+  if (!forecast.crossingDay) return {};
+  return (*forecast.crossingDay <= forecast.toDay ? "crossed about " : "crosses about ") + DateOfDay(*forecast.crossingDay);
+}
+
 AssetOutlook OutlookOf(const Asset& asset, const std::vector<TestRun>& runs, std::optional<double> minimumMegaOhm,
                        const PlantSettings& plant, double today, const NumberFormat& numbers) {
   AssetOutlook outlook;

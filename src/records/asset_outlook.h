@@ -44,6 +44,10 @@ struct Forecast {
 Forecast ForecastOf(const std::vector<TestRun>& runs, std::optional<double> minimumMegaOhm,
                     const NumberFormat& numbers = {});
 
+// The forecast in a few words, for a list: "crosses about 2032-08-22", "not falling",
+// "fewer than three runs".
+std::string ForecastBrief(const Forecast& forecast);
+
 // An asset as the plant's state lists it.
 struct AssetOutlook {
   enum class State { Overdue, DueSoon, Watch, Fine, NeverTested };

@@ -147,9 +147,13 @@ TEST_F(RecordsWindowTest, ThePlantsStateIsSortedAndItsFiguresChanged) {
   EXPECT_EQ(tags(), (std::vector<std::string>{"M-101", "F-7", "(no asset)"}));
   EXPECT_EQ(window.AssetColumns(window.ShownAssets()[0]),
             (std::vector<std::string>{"M-101", "overdue", "2027-03-01", "2026-03-01", "Pass", "3",
-                                      "no forecast: fewer than three runs", "", "Cooling water Pump 3"}))
+                                      "fewer than three runs", "", "Cooling water Pump 3"}))
       << "the 2024 run had no temperature: two runs to fit";
   EXPECT_EQ(window.AssetColumns(window.ShownAssets()[1])[1], "never tested");
+  window.SelectAsset(pump.id);
+  Settled(worker);
+  EXPECT_EQ(window.SelectedOutlook(),
+            "M-101: overdue since 2027-03-01 on a 12-month interval. No forecast: fewer than three runs.");
   EXPECT_EQ(window.PlantLine().rfind("1 overdue, 0 due within a month, 0 Watch, of 2 assets. The plant's figures: "
                                      "test interval 12 months;",
                                      0),

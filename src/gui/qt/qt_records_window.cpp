@@ -137,6 +137,11 @@ QtRecordsWindow::QtRecordsWindow(RecordsWorker& worker, PrintJobs& jobs, std::st
   auto* runsPane = new QWidget(right);
   auto* runsColumn = new QVBoxLayout(runsPane);
   runsColumn->setContentsMargins(0, 0, 0, 0);
+  // What the records say of the selected asset, whole: the list's columns cut it short.
+  outlook_ = new QLabel(runsPane);
+  outlook_->setObjectName(QStringLiteral("Outlook"));
+  outlook_->setWordWrap(true);
+  outlook_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   runs_ = new QTableView(runsPane);
   runs_->setObjectName(QStringLiteral("Runs"));
   runsModel_ = new RunsModel(logic_, runs_);
@@ -163,6 +168,7 @@ QtRecordsWindow::QtRecordsWindow(RecordsWorker& worker, PrintJobs& jobs, std::st
   QPushButton* change = AddButton(runButtons, QStringLiteral("&Change..."), runsPane);
   QPushButton* remove = AddButton(runButtons, QStringLiteral("&Delete..."), runsPane);
   runButtons->addStretch(1);
+  runsColumn->addWidget(outlook_);
   runsColumn->addWidget(runs_, 1);
   runsColumn->addLayout(runButtons);
   trend_ = new CanvasView(
@@ -294,6 +300,8 @@ void QtRecordsWindow::AssetChosen() {
 }
 
 void QtRecordsWindow::ShowRuns() {
+  outlook_->setText(Q(logic_.SelectedOutlook()));
+  outlook_->setVisible(!outlook_->text().isEmpty());
   runsModel_->Reset();
   // After a deletion the run that took its place is selected.
   if (rowAfterDeleting_ && !logic_.Reading()) {

@@ -79,6 +79,7 @@ class QtRecordsWindow : public QWidget {
   class QtProfilesWindow* profiles_ = nullptr;
   QLabel* unreachable_ = nullptr;
   QLabel* plant_ = nullptr;
+  QLabel* outlook_ = nullptr;
   std::optional<std::int64_t> selectAfter_;  // the run to select when the runs are read again
   std::optional<int> rowAfterDeleting_;
 };

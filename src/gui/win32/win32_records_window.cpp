@@ -46,6 +46,7 @@ Win32RecordsWindow::Win32RecordsWindow(RecordsWorker& worker, PrintJobs& jobs, s
   PlaceOnScreen(window_, 1400, 760, kLeastWidth, kLeastHeight);
   unreachable_ = AddControl(window_, L"STATIC", "", SS_LEFT | SS_NOPREFIX, {0, 0, 10, 10}, 0);
   plant_ = AddControl(window_, L"STATIC", "", SS_LEFT | SS_NOPREFIX, {0, 0, 10, 10}, 0);
+  outlook_ = AddControl(window_, L"STATIC", "", SS_LEFT | SS_NOPREFIX, {0, 0, 10, 10}, 0);
   // Made in the tab order: the search, the assets, their buttons, the runs, theirs.
   search_ = AddControl(window_, L"EDIT", "", ES_AUTOHSCROLL | WS_TABSTOP, {0, 0, 10, 10}, kSearch, WS_EX_CLIENTEDGE);
   SendMessageW(search_, EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(L"Search tag or description"));
@@ -117,11 +118,14 @@ void Win32RecordsWindow::LayOut() {
   for (HWND button : assetButtons_) Place(button, x, top + height - 36, buttonWidth, 28), x += buttonWidth + gap;
   const int right = kLeftWidth + 8;
   const int rightWidth = width - right - 8;
-  const int runsHeight = (height - 16) * 45 / 100;
-  Place(runs_, right, top + 8, rightWidth, runsHeight);
+  // The selected asset's outlook, whole, over its runs.
+  Place(outlook_, right, top + 6, rightWidth, kPlantLineHeight);
+  const int runsTop = top + 8 + kPlantLineHeight;
+  const int runsHeight = (height - 16) * 45 / 100 - kPlantLineHeight;
+  Place(runs_, right, runsTop, rightWidth, runsHeight);
   x = right;
-  for (HWND button : runButtons_) Place(button, x, top + 8 + runsHeight + 6, 100, 28), x += 106;
-  const int trendTop = 8 + runsHeight + 40;
+  for (HWND button : runButtons_) Place(button, x, runsTop + runsHeight + 6, 100, 28), x += 106;
+  const int trendTop = 8 + kPlantLineHeight + runsHeight + 40;
   Place(trend_->Handle(), right, top + trendTop, rightWidth, height - trendTop - 8);
 }
 
@@ -175,6 +179,7 @@ void Win32RecordsWindow::ShowSortArrow() {
 
 void Win32RecordsWindow::ShowRuns() {
   showing_ = true;
+  SetText(outlook_, logic_.SelectedOutlook());
   runTexts_.clear();
   runIds_.clear();
   // Newest first, as a history is read.

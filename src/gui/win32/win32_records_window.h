@@ -65,6 +65,7 @@ class Win32RecordsWindow {
   HWND window_ = nullptr;
   HWND unreachable_ = nullptr;
   HWND plant_ = nullptr;
+  HWND outlook_ = nullptr;
   HWND search_ = nullptr;
   HWND assets_ = nullptr;
   HWND runs_ = nullptr;

@@ -13,7 +13,8 @@ namespace kelvatrix {
 namespace plant_field {
 inline constexpr const char* kInterval = "Test interval, months";
 inline constexpr const char* kWatchFall = "Watch a fall of R(60 s) of, %";
-inline constexpr const char* kPiFall = "Watch PI below its first by more than, %";
+// Below the first PI recorded.
+inline constexpr const char* kPiFall = "Watch a fall of PI of over, %";
 }  // namespace plant_field
 
 Form PlantForm(const PlantSettings& plant, const NumberFormat& numbers);

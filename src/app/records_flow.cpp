@@ -157,7 +157,7 @@ RecordLine RecordsFlow::Line() const {
   const RunWatch& watch = k.KeptWatch();
   if (watch.watched) {
     return {kind, whole + "; Watch: " + watch.reason, VerdictName(run.verdict) + ", Watch", RunSubject(run, k.KeptAsset()),
-            "Watch: " + watch.reason + (reason.empty() ? "" : "; " + reason), DescribeRunBriefly(run, numbers_)};
+            watch.reason + (reason.empty() ? "" : "; " + reason), DescribeRunBriefly(run, numbers_)};
   }
   return {kind, whole, VerdictName(run.verdict), RunSubject(run, k.KeptAsset()), reason,
           DescribeRunBriefly(run, numbers_)};

@@ -525,7 +525,7 @@ TEST_F(WaitingRunTest, AWatchIsShownInTheStripAndTheRecordCarriesTheHistory) {
   const RecordLine line = window->LastRecordLine();
   EXPECT_EQ(line.kind, RecordLine::Kind::Pass);
   EXPECT_EQ(line.verdict, "Pass, Watch");
-  const std::string expected = "Watch: R(60 s) at 40 \u00b0C fell 63 % from 15,000 M ohm (run " + std::to_string(lastYear) +
+  const std::string expected = "R(60 s) at 40 \u00b0C fell 63 % from 15,000 M ohm (run " + std::to_string(lastYear) +
                                " of 2025-06-01) to 5,600 M ohm (run " + std::to_string(window->Keeping().Kept()[0].id);
   EXPECT_EQ(line.reason.rfind(expected, 0), 0u) << line.reason;
   EXPECT_NE(line.reason.find("the plant watches a fall of 50 % or more"), std::string::npos) << line.reason;

@@ -1,8 +1,10 @@
-// The forms of the test records: numbers read as the user writes them, a run's conditions
-// and an asset's details read back as they were given, and wrong input refused in words.
+// The forms of the test records: numbers read as the user writes them, a run's conditions,
+// an asset's details and the plant's figures read back as they were given, and wrong input refused in words.
 #include "app/record_forms.h"
 
 #include <gtest/gtest.h>
+
+#include "app/plant_form.h"
 
 namespace kelvatrix {
 namespace {
@@ -123,6 +125,34 @@ TEST(AssetForm, DetailsAndLimitsReadBackAndWrongOnesAreRefused) {
     Form changed = AssetForm("Asset", pump, kEnglish);
     changed.Field(c.label).value = c.value;
     EXPECT_EQ(ReadAssetForm(changed, pump, kEnglish).problem, c.problem) << c.label;
+  }
+}
+
+// The plant's figures in the user's numbers, percentages of whole figures kept as parts.
+TEST(PlantForm, FiguresReadBackInTheUsersNumbersAndWrongOnesAreRefused) {
+  Form form = PlantForm({18, 0.375, 0.2}, kGerman);
+  EXPECT_EQ(form.Field(plant_field::kWatchFall).value, "37,5");
+  PlantRead read = ReadPlantForm(form, kGerman);
+  EXPECT_EQ(read.problem, "");
+  EXPECT_EQ(read.plant.intervalMonths, 18);
+  EXPECT_EQ(read.plant.watchFall, 0.375);
+  EXPECT_EQ(read.plant.piFall, 0.2);
+  const struct {
+    const char* label;
+    const char* value;
+    const char* problem;
+  } wrong[] = {
+      {plant_field::kInterval, "", "Test interval, months: it is needed."},
+      {plant_field::kInterval, "241", "Test interval, months: it is 1 to 240 whole months."},
+      {plant_field::kWatchFall, "100", "Watch a fall of R(60 s) of, %: it is 1 to 99 %."},
+      {plant_field::kPiFall, "0,5", "Watch a fall of PI of over, %: it is 1 to 99 %."},
+  };
+  for (const auto& c : wrong) {
+    Form changed = PlantForm({}, kGerman);
+    changed.Field(c.label).value = c.value;
+    read = ReadPlantForm(changed, kGerman);
+    EXPECT_EQ(read.problem, c.problem) << c.label << " " << c.value;
+    EXPECT_EQ(read.field, c.label);
   }
 }
 

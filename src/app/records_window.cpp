@@ -127,6 +127,7 @@ void RecordsWindow::Read(bool withAssets) {
             assets_ = std::move(summaries);
             profiles_ = std::move(profiles);
             plant_ = state.plant;
+            plantRead_ = true;
             outlooks_ = std::move(state.assets);
             outlookAt_.clear();
             for (std::size_t i = 0; i < outlooks_.size(); ++i) outlookAt_[outlooks_[i].asset.id] = i;
@@ -500,6 +501,8 @@ void RecordsWindow::Sort() {
 }
 
 std::string RecordsWindow::PlantLine() const {
+  // Nothing is said of a plant not yet read: "0 overdue" would be a claim.
+  if (!plantRead_) return Reading() ? "Reading the plant's state..." : std::string();
   int overdue = 0, dueSoon = 0, watched = 0;
   for (const AssetOutlook& o : outlooks_) {
     overdue += o.state == AssetOutlook::State::Overdue;
@@ -513,6 +516,12 @@ std::string RecordsWindow::PlantLine() const {
 }
 
 bool RecordsWindow::EditPlant(FormDialogs& forms) {
+  // Figures not read are not offered as the plant's.
+  if (!plantRead_) {
+    dialogs_.MessageBox("The plant's figures have not been read from the test records yet; Refresh (F5) reads them.",
+                        kCaption, box::kInformation);
+    return false;
+  }
   Form form = PlantForm(plant_, numbers_);
   while (forms.Edit(form)) {
     const PlantRead read = ReadPlantForm(form, numbers_);

@@ -83,7 +83,7 @@ class RecordsWindow {
   std::size_t SortColumn() const { return sortColumn_; }
   bool SortDescending() const { return sortDescending_; }
   // The plant at a glance: how many assets are overdue, due within a month and Watch, and
-  // the plant's figures every reason is made with.
+  // the plant's figures every reason is made with; nothing before they were read.
   std::string PlantLine() const;
   const PlantSettings& Plant() const { return plant_; }
   // The day the plant's state is worked out for (days since 1970); today unless a test
@@ -155,6 +155,7 @@ class RecordsWindow {
   std::vector<AssetOutlook> outlooks_;  // every asset's, most urgent first
   std::map<std::int64_t, std::size_t> outlookAt_;  // by asset id
   PlantSettings plant_;
+  bool plantRead_ = false;  // the plant's state was read at least once
   std::size_t sortColumn_ = kStateColumn;
   bool sortDescending_ = false;
   std::function<double()> today_;

@@ -328,6 +328,10 @@ TEST_F(RecordsWindowTest, RecordsOutOfReachAreSaidAndWhatWasShownStays) {
             0u)
       << unreachable.Unreachable();
   EXPECT_EQ(unreachable.Source(), "DSN=kelvatrix-records-nowhere;PWD=...");
+  EXPECT_EQ(unreachable.PlantLine(), "") << "no counts claimed for a plant never read";
+  test::ScriptedForms forms;
+  EXPECT_FALSE(unreachable.EditPlant(forms));
+  EXPECT_TRUE(forms.shown.empty()) << "figures never read are not offered as the plant's";
   EXPECT_EQ(window.Source(), "kelvatrix");
   EXPECT_TRUE(window.Unreachable().empty());
 }

@@ -1,5 +1,6 @@
 #include "app/profile_form.h"
 
+#include <cmath>
 #include <sstream>
 
 #include "records/profile.h"
@@ -90,7 +91,8 @@ const char* FieldOfProblem(const std::string& problem) {
       {"minimum resistance", pf::kFixed},
       {"PI is not assessed", pf::kWaived},
       {"minimum PI", pf::kPi},
-      {"minimum DAR", pf::kDar}};
+      {"minimum DAR", pf::kDar},
+      {"test interval", pf::kInterval}};
   for (const auto& [words, label] : fields) {
     if (problem.find(words) != std::string::npos) return label;
   }
@@ -145,6 +147,7 @@ Form ProfileForm(const std::string& caption, const Profile& p, const NumberForma
       {pf::kDarIs, K::Choice, AbsorptionRatioName(p.dar),
        Names({AbsorptionRatio::R60ToR30, AbsorptionRatio::R60ToR15}, AbsorptionRatioName)},
       {pf::kWaived, K::Number, Optional(p.piWaivedAboveMegaOhm, numbers), {}},
+      {pf::kInterval, K::Number, p.testIntervalMonths ? std::to_string(*p.testIntervalMonths) : std::string(), {}},
   };
   return form;
 }
@@ -184,6 +187,14 @@ ProfileRead ReadProfileForm(const Form& form, const Profile& original, const Num
   p.darMinimum = in.Number(pf::kDar);
   p.dar = AbsorptionRatioNamed(in.Text(pf::kDarIs)).value_or(p.dar);
   p.piWaivedAboveMegaOhm = in.Number(pf::kWaived);
+  p.testIntervalMonths.reset();
+  if (const std::optional<double> months = in.Number(pf::kInterval)) {
+    if (*months != std::floor(*months) || *months < 1 || *months > 240) {
+      in.Refuse(pf::kInterval, "a test interval is 1 to 240 whole months, or empty for the plant's");
+    } else {
+      p.testIntervalMonths = static_cast<int>(*months);
+    }
+  }
   if (read.problem.empty()) {
     if (const std::optional<std::string> problem = ProfileProblem(p)) {
       const char* label = FieldOfProblem(*problem);

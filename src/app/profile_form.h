@@ -31,6 +31,7 @@ inline constexpr const char* kPi = "Fixed minimum PI";
 inline constexpr const char* kDar = "Minimum DAR";
 inline constexpr const char* kDarIs = "DAR is";
 inline constexpr const char* kWaived = "PI waived above, M ohm";
+inline constexpr const char* kInterval = "Test interval, months";  // empty: the plant's
 }  // namespace profile_field
 
 Form ProfileForm(const std::string& caption, const Profile& profile, const NumberFormat& numbers);

@@ -101,6 +101,9 @@ std::vector<std::string> ProfilesWindow::Details(const Profile& p) const {
                     megaOhm(*p.piWaivedAboveMegaOhm));
   lines.push_back("Minimum DAR: " + (p.darMinimum ? number(*p.darMinimum) : std::string("none")) + "; DAR is " +
                   AbsorptionRatioName(p.dar));
+  lines.push_back(p.testIntervalMonths ? "Its assets are tested every " + std::to_string(*p.testIntervalMonths) +
+                                             " months, unless they have an interval of their own"
+                                       : std::string("Its assets are tested at the plant's interval, unless they have their own"));
   return lines;
 }
 

@@ -135,11 +135,12 @@ std::string ForecastBrief(const Forecast& forecast) {
 }
 
 AssetOutlook OutlookOf(const Asset& asset, const std::vector<TestRun>& runs, std::optional<double> minimumMegaOhm,
-                       const PlantSettings& plant, double today, const NumberFormat& numbers) {
+                       const PlantSettings& plant, double today, const NumberFormat& numbers,
+                       std::optional<int> profileInterval) {
   AssetOutlook outlook;
   outlook.asset = asset;
   outlook.runs = static_cast<int>(runs.size());
-  outlook.intervalMonths = asset.rating.testIntervalMonths.value_or(plant.intervalMonths);
+  outlook.intervalMonths = asset.rating.testIntervalMonths.value_or(profileInterval.value_or(plant.intervalMonths));
   outlook.forecast = ForecastOf(runs, minimumMegaOhm, numbers);
   if (runs.empty()) return outlook;
   outlook.lastDay = DayOfLocalTime(runs.back().takenAt);

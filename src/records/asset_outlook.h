@@ -63,9 +63,11 @@ struct AssetOutlook {
   Forecast forecast;
 };
 // `runs`: the asset's, oldest first; `minimumMegaOhm` at their base temperature; `today`
-// a day number. Due within 31 days counts as due soon.
+// a day number. Due within 31 days counts as due soon. The test interval is the asset's
+// own, else its profile's (`profileInterval`), else the plant's.
 AssetOutlook OutlookOf(const Asset& asset, const std::vector<TestRun>& runs, std::optional<double> minimumMegaOhm,
-                       const PlantSettings& plant, double today, const NumberFormat& numbers = {});
+                       const PlantSettings& plant, double today, const NumberFormat& numbers = {},
+                       std::optional<int> profileInterval = std::nullopt);
 std::string StateName(AssetOutlook::State state);  // "overdue", "due soon", "watch", "fine", "never tested"
 
 }  // namespace kelvatrix

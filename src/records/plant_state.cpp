@@ -59,7 +59,8 @@ PlantState PlantStateOf(const PlantSettings& plant, const std::vector<Asset>& as
     const Profile& profile = ProfileAmong(asset.rating, profiles);
     const double base = runs.empty() ? BaseOf(asset.rating, profile) : runs.back().baseC;
     state.assets.push_back(
-        OutlookOf(asset, runs, MinimumResistanceAt(profile, asset.rating, base), plant, today, numbers));
+        OutlookOf(asset, runs, MinimumResistanceAt(profile, asset.rating, base), plant, today, numbers,
+                  profile.testIntervalMonths));
   }
   std::stable_sort(state.assets.begin(), state.assets.end(), [](const AssetOutlook& a, const AssetOutlook& b) {
     if (Urgency(a.state) != Urgency(b.state)) return Urgency(a.state) < Urgency(b.state);

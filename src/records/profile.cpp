@@ -126,6 +126,8 @@ std::optional<std::string> ProfileProblem(const Profile& profile) {
   if (profile.darMinimum && !Positive(*profile.darMinimum)) return "the minimum DAR must be above 0";
   if (profile.piWaivedAboveMegaOhm && !Positive(*profile.piWaivedAboveMegaOhm))
     return "the resistance above which PI is not assessed must be above 0";
+  if (profile.testIntervalMonths && (*profile.testIntervalMonths < 1 || *profile.testIntervalMonths > 240))
+    return "a test interval is 1 to 240 whole months";
   return std::nullopt;
 }
 
@@ -170,13 +172,15 @@ std::string DescribeProfile(const Profile& p) {
   if (p.polarisation == PolarisationRule::IeeeClass) text += "; minimum PI by insulation class";
   if (p.piWaivedAboveMegaOhm) text += ", not assessed above " + Number(*p.piWaivedAboveMegaOhm) + " M ohm";
   if (p.darMinimum) text += "; minimum DAR " + Number(*p.darMinimum);
-  return text + "; DAR = " + AbsorptionRatioName(p.dar);
+  text += "; DAR = " + AbsorptionRatioName(p.dar);
+  if (p.testIntervalMonths) text += "; tested every " + std::to_string(*p.testIntervalMonths) + " months";
+  return text;
 }
 
 std::string ProfilesCsv(const std::vector<Profile>& profiles) {
   std::string csv = "\xEF\xBB\xBFname,version,built_in,apparatus,source,base_temperature_c,correction,halving_c,"
                     "factors,rule_of_thumb,resistance_rule,min_resistance_mohm,voltage_classes,pi_rule,min_pi,"
-                    "pi_waived_above_mohm,dar_ratio,min_dar\r\n";
+                    "pi_waived_above_mohm,dar_ratio,min_dar,test_interval_months\r\n";
   for (const Profile& p : profiles) {
     const TemperatureCorrection& c = p.correction;
     csv += CsvText(p.name) + "," + std::to_string(p.version) + "," + (p.builtIn ? "1" : "0") + "," +
@@ -187,7 +191,8 @@ std::string ProfilesCsv(const std::vector<Profile>& profiles) {
            CsvText(VoltageRowsText(p.rows)) + "," + CsvText(PolarisationRuleName(p.polarisation)) + "," +
            (p.polarisation == PolarisationRule::Fixed ? Number(p.piMinimum) : std::string()) + "," +
            (p.piWaivedAboveMegaOhm ? Number(*p.piWaivedAboveMegaOhm) : std::string()) + "," +
-           CsvText(AbsorptionRatioName(p.dar)) + "," + (p.darMinimum ? Number(*p.darMinimum) : std::string()) + "\r\n";
+           CsvText(AbsorptionRatioName(p.dar)) + "," + (p.darMinimum ? Number(*p.darMinimum) : std::string()) + "," +
+           (p.testIntervalMonths ? std::to_string(*p.testIntervalMonths) : std::string()) + "\r\n";
   }
   return csv;
 }

@@ -62,6 +62,8 @@ struct Profile {
   std::optional<double> darMinimum;
   AbsorptionRatio dar = AbsorptionRatio::R60ToR30;
   std::optional<double> piWaivedAboveMegaOhm;  // R(60 s) at the base above it: PI not assessed
+  // The test interval of the assets it judges that have none of their own; none: the plant's.
+  std::optional<int> testIntervalMonths;
 };
 
 // Names kept in the tables for the profile's choices.

@@ -28,7 +28,8 @@ std::vector<OdbcText> ProfileValues(const Profile& p) {
           Number(p.piMinimum),
           Number(p.darMinimum),
           AbsorptionRatioName(p.dar),
-          Number(p.piWaivedAboveMegaOhm)};
+          Number(p.piWaivedAboveMegaOhm),
+          Integer(p.testIntervalMonths)};
 }
 
 // A stored profile; one whose texts no release wrote is refused with its name, never
@@ -69,6 +70,8 @@ Profile ProfileOf(const std::vector<OdbcText>& row) {
   p.darMinimum = NumberOf(row[16]);
   p.dar = *dar;
   p.piWaivedAboveMegaOhm = NumberOf(row[18]);
+  if (const std::optional<double> months = NumberOf(row[19]); months && *months >= 1 && *months <= 240)
+    p.testIntervalMonths = static_cast<int>(*months);
   return p;
 }
 

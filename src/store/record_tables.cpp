@@ -132,6 +132,7 @@ const std::vector<RecordColumn>& ProfileColumns() {
       {"min_dar", Type::Real},
       {"dar_ratio", Type::Text, 20},
       {"pi_waived_above_mohm", Type::Real},
+      {"test_interval_months", Type::Integer},
   };
   return columns;
 }

@@ -50,6 +50,7 @@ TEST(ProfileForm, WhatNoJudgementCouldUseIsRefusedInItsField) {
       {pf::kBase, "5", kDecimalPoint, "Base temperature, \u00b0C: the base temperature is outside the factor table", pf::kBase},
       {pf::kBase, "", kDecimalPoint, "Base temperature, \u00b0C: a profile needs the temperature", pf::kBase},
       {pf::kDar, "0", kDecimalPoint, "Minimum DAR: the minimum DAR must be above 0", pf::kDar},
+      {pf::kInterval, "6,5", kDecimalComma, "Test interval, months: a test interval is 1 to 240 whole months", pf::kInterval},
   };
   for (const auto& c : cases) {
     Form form = ProfileForm("Profile", own, c.numbers);

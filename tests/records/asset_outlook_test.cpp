@@ -102,17 +102,20 @@ TEST(Outlook, AssetsAreDueOverdueOrBroughtForwardByTheirForecast) {
   const struct {
     const char* last;
     std::optional<int> interval;
+    std::optional<int> profiles;
     AssetOutlook::State state;
     const char* due;
   } cases[] = {
-      {"2025-11-16", std::nullopt, AssetOutlook::State::Overdue, "2026-11-16"},  // 13 months on 12
-      {"2026-01-05", std::nullopt, AssetOutlook::State::DueSoon, "2027-01-05"},
-      {"2026-06-01", std::nullopt, AssetOutlook::State::Fine, "2027-06-01"},
-      {"2026-07-01", 6, AssetOutlook::State::DueSoon, "2027-01-01"},  // its own interval
+      {"2025-11-16", std::nullopt, std::nullopt, AssetOutlook::State::Overdue, "2026-11-16"},  // 13 months on 12
+      {"2026-01-05", std::nullopt, std::nullopt, AssetOutlook::State::DueSoon, "2027-01-05"},
+      {"2026-06-01", std::nullopt, std::nullopt, AssetOutlook::State::Fine, "2027-06-01"},
+      {"2026-07-01", 6, std::nullopt, AssetOutlook::State::DueSoon, "2027-01-01"},  // its own interval
+      {"2026-07-01", std::nullopt, 3, AssetOutlook::State::Overdue, "2026-10-01"},  // its profile's
+      {"2026-07-01", 6, 3, AssetOutlook::State::DueSoon, "2027-01-01"},  // its own before its profile's
   };
   for (const auto& c : cases) {
     motor.rating.testIntervalMonths = c.interval;
-    const AssetOutlook outlook = OutlookOf(motor, {Kept(1, c.last, 5000)}, 100.0, PlantSettings{}, today);
+    const AssetOutlook outlook = OutlookOf(motor, {Kept(1, c.last, 5000)}, 100.0, PlantSettings{}, today, {}, c.profiles);
     EXPECT_EQ(StateName(outlook.state), StateName(c.state)) << c.last;
     EXPECT_EQ(DateOfDay(*outlook.dueDay), c.due) << c.last;
   }

@@ -464,6 +464,16 @@ TEST_P(RecordStoreTest, ThePlantsFiguresAndAnAssetsIntervalAreKept) {
   Asset cable{0, "C-9", "", "", {}};
   cable.id = store->AddAsset(cable);
   EXPECT_FALSE(Open()->AssetById(cable.id)->rating.testIntervalMonths);
+
+  // A plant's own profile may give the assets it judges an interval.
+  Profile own;
+  own.name = "Plant motors";
+  own.testIntervalMonths = 18;
+  store->SaveProfile(own);
+  EXPECT_EQ(Open()->ProfileNamed("Plant motors")->testIntervalMonths, 18);
+  own.testIntervalMonths.reset();
+  store->SaveProfile(own);
+  EXPECT_FALSE(Open()->ProfileNamed("Plant motors")->testIntervalMonths);
 }
 
 TEST_P(RecordStoreTest, BenchesMakingTheSameNewAssetAtOnceShareIt) {

@@ -269,27 +269,41 @@ void QtRecordsWindow::ShowAssets() {
   assets_->clear();
   QTreeWidgetItem* current = nullptr;
   const int columns = static_cast<int>(RecordsWindow::AssetColumnTitles().size());
+  // Each column as wide as its widest text, measured here from the texts themselves:
+  // asking the view to measure its items holds the window a frame for a plant's assets.
+  const QFontMetrics metrics(assets_->font());
+  std::vector<int> widths(static_cast<std::size_t>(columns));
+  for (int column = 0; column < columns; ++column) {
+    widths[static_cast<std::size_t>(column)] = metrics.horizontalAdvance(assets_->headerItem()->text(column)) + 24;
+  }
+  QList<QTreeWidgetItem*> items;
   for (const AssetSummary& summary : logic_.ShownAssets()) {
     QStringList texts;
     for (const std::string& text : logic_.AssetColumns(summary)) texts << Q(text);
-    auto* item = new QTreeWidgetItem(assets_, texts);
+    auto* item = new QTreeWidgetItem(texts);
     item->setData(0, Qt::UserRole, QVariant::fromValue<qlonglong>(summary.asset.id));
     item->setForeground(static_cast<int>(RecordsWindow::kLastVerdictColumn), ToQColor(VerdictColour(summary.lastVerdict)));
     if (const AssetOutlook* outlook = logic_.OutlookOf(summary.asset.id)) {
       item->setForeground(static_cast<int>(RecordsWindow::kStateColumn), ToQColor(StateColour(outlook->state)));
     }
-    // The long texts (forecast, why a Watch) whole where the column cuts them.
-    for (int column = 0; column < columns; ++column) item->setToolTip(column, texts[column]);
+    for (int column = 0; column < columns; ++column) {
+      int& width = widths[static_cast<std::size_t>(column)];
+      width = std::max(width, metrics.horizontalAdvance(texts[column]) + 12);
+    }
+    // The long texts (why a Watch, the description) whole where the column cuts them.
+    item->setToolTip(columns - 2, texts[columns - 2]);
+    item->setToolTip(columns - 1, texts[columns - 1]);
     if (summary.asset.id == kNoAsset) {
       QFont italic = item->font(0);
       italic.setItalic(true);
       for (int column = 0; column < columns; ++column) item->setFont(column, italic);
     }
     if (logic_.Selected() && logic_.Selected()->id == summary.asset.id) current = item;
+    items << item;
   }
+  assets_->addTopLevelItems(items);
   for (int column = 0; column < columns; ++column) {
-    assets_->resizeColumnToContents(column);
-    assets_->setColumnWidth(column, std::min(assets_->columnWidth(column), 360));
+    assets_->setColumnWidth(column, std::min(widths[static_cast<std::size_t>(column)], 360));
   }
   assets_->setCurrentItem(current);
 }

@@ -13,12 +13,6 @@ namespace pf = profile_field;
 constexpr const char* kPublished = "published";
 constexpr const char* kRuleOfThumb = "a rule of thumb";
 
-std::string Trimmed(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
 std::string Optional(const std::optional<double>& value, const NumberFormat& numbers) {
   return value ? UserNumberText(*value, numbers) : std::string();
 }
@@ -27,7 +21,7 @@ std::vector<std::string> Split(const std::string& text, char separator) {
   std::vector<std::string> parts;
   std::string part;
   std::istringstream in(text);
-  while (std::getline(in, part, separator)) parts.push_back(Trimmed(part));
+  while (std::getline(in, part, separator)) parts.push_back(TrimmedText(part));
   if (!text.empty() && text.back() == separator) parts.emplace_back();
   return parts;
 }
@@ -49,7 +43,7 @@ class Reader {
     read_.problem = std::string(label) + ": " + problem + ".";
     read_.field = label;
   }
-  std::string Text(const char* label) const { return Trimmed(form_.Field(label).value); }
+  std::string Text(const char* label) const { return TrimmedText(form_.Field(label).value); }
   std::optional<double> Number(const char* label) { return NumberIn(label, Text(label)); }
   std::optional<double> NumberIn(const char* label, const std::string& text) {
     const TypedNumber typed = ReadTypedNumber(text, numbers_);

@@ -13,13 +13,6 @@
 namespace kelvatrix {
 namespace {
 
-std::string Trimmed(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return {};
-  const auto last = text.find_last_not_of(" \t\r\n");
-  return text.substr(first, last - first + 1);
-}
-
 std::string OptionalText(const std::optional<double>& value, const NumberFormat& numbers) {
   return value ? UserNumberText(*value, numbers) : std::string();
 }
@@ -50,6 +43,13 @@ std::vector<std::string> NamesOf(std::initializer_list<Enum> values, Name name) 
 
 }  // namespace
 
+std::string TrimmedText(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return {};
+  const auto last = text.find_last_not_of(" \t\r\n");
+  return text.substr(first, last - first + 1);
+}
+
 FormField& Form::Field(const std::string& label) {
   for (FormField& f : fields) {
     if (f.label == label) return f;
@@ -77,7 +77,7 @@ std::string AssetChoice(const Asset& asset) {
 }
 
 bool AssetMatches(const Asset& asset, const std::string& text) {
-  const std::string wanted = Trimmed(text);
+  const std::string wanted = TrimmedText(text);
   return ContainsFolded(asset.tag, wanted) || ContainsFolded(asset.description, wanted);
 }
 
@@ -98,9 +98,9 @@ ConditionsRead ReadConditionsForm(const Form& form, const NumberFormat& numbers)
   ConditionsRead read;
   RunConditions& c = read.conditions;
   // A chosen asset reads "TAG  description"; its tag is what is kept.
-  c.assetTag = Trimmed(form.Field(field::kAsset).value);
+  c.assetTag = TrimmedText(form.Field(field::kAsset).value);
   if (const auto gap = c.assetTag.find("  "); gap != std::string::npos) c.assetTag.resize(gap);
-  c.operatorName = Trimmed(form.Field(field::kOperator).value);
+  c.operatorName = TrimmedText(form.Field(field::kOperator).value);
   c.windingC = NumberField(form, field::kWinding, numbers, read);
   c.humidityPercent = NumberField(form, field::kHumidity, numbers, read);
   c.notes = form.Field(field::kNotes).value;
@@ -166,9 +166,9 @@ AssetRead ReadAssetForm(const Form& form, const Asset& original, const NumberFor
   AssetRead read{original, {}, {}};
   Asset& a = read.asset;
   AssetRating& r = a.rating;
-  a.tag = Trimmed(form.Field(field::kTag).value);
-  a.description = Trimmed(form.Field(field::kDescription).value);
-  a.location = Trimmed(form.Field(field::kLocation).value);
+  a.tag = TrimmedText(form.Field(field::kTag).value);
+  a.description = TrimmedText(form.Field(field::kDescription).value);
+  a.location = TrimmedText(form.Field(field::kLocation).value);
   if (a.tag.empty()) {
     read.problem = "An asset needs a tag.";
     read.field = field::kTag;

@@ -72,6 +72,9 @@ inline constexpr const char* kInterval = "Test interval, months";
 inline constexpr const char* kKindsProfile = "its kind's profile";
 }  // namespace field
 
+// What the operator typed, without the spaces and line ends around it.
+std::string TrimmedText(const std::string& text);
+
 // A number as the user writes it ("12,5" under a decimal comma; a point is taken too);
 // nothing for text that is no number or could be two (ReadTypedNumber).
 std::optional<double> UserNumber(const std::string& text, const NumberFormat& numbers);

@@ -1,7 +1,5 @@
 #include "app/plant_form.h"
 
-#include <cmath>
-
 namespace kelvatrix {
 namespace {
 
@@ -32,16 +30,17 @@ Form PlantForm(const PlantSettings& plant, const NumberFormat& numbers) {
 
 PlantRead ReadPlantForm(const Form& form, const NumberFormat& numbers) {
   PlantRead read;
-  const std::optional<double> months =
+  const std::optional<double> typed =
       PlantFigure(form, plant_field::kInterval, 1, 240, "1 to 240 whole months", numbers, read);
-  if (months && *months != std::floor(*months)) {
+  const std::optional<int> months = TestIntervalMonths(typed);
+  if (typed && !months) {
     read.problem = std::string(plant_field::kInterval) + ": it is 1 to 240 whole months.";
     read.field = plant_field::kInterval;
   }
   const std::optional<double> watch = PlantFigure(form, plant_field::kWatchFall, 1, 99, "1 to 99 %", numbers, read);
   const std::optional<double> pi = PlantFigure(form, plant_field::kPiFall, 1, 99, "1 to 99 %", numbers, read);
   if (!read.problem.empty()) return read;
-  read.plant = {static_cast<int>(*months), *watch / 100, *pi / 100};
+  read.plant = {*months, *watch / 100, *pi / 100};
   return read;
 }
 

@@ -1,6 +1,5 @@
 #include "app/profile_form.h"
 
-#include <cmath>
 #include <sstream>
 
 #include "records/profile.h"
@@ -181,14 +180,10 @@ ProfileRead ReadProfileForm(const Form& form, const Profile& original, const Num
   p.darMinimum = in.Number(pf::kDar);
   p.dar = AbsorptionRatioNamed(in.Text(pf::kDarIs)).value_or(p.dar);
   p.piWaivedAboveMegaOhm = in.Number(pf::kWaived);
-  p.testIntervalMonths.reset();
-  if (const std::optional<double> months = in.Number(pf::kInterval)) {
-    if (*months != std::floor(*months) || *months < 1 || *months > 240) {
-      in.Refuse(pf::kInterval, "a test interval is 1 to 240 whole months, or empty for the plant's");
-    } else {
-      p.testIntervalMonths = static_cast<int>(*months);
-    }
-  }
+  const std::optional<double> months = in.Number(pf::kInterval);
+  p.testIntervalMonths = TestIntervalMonths(months);
+  if (months && !p.testIntervalMonths)
+    in.Refuse(pf::kInterval, "a test interval is 1 to 240 whole months, or empty for the plant's");
   if (read.problem.empty()) {
     if (const std::optional<std::string> problem = ProfileProblem(p)) {
       const char* label = FieldOfProblem(*problem);

@@ -186,14 +186,10 @@ AssetRead ReadAssetForm(const Form& form, const Asset& original, const NumberFor
   r.own.minPolarisationIndex = NumberField(form, field::kOwnPi, numbers, read);
   r.own.minAbsorptionRatio = NumberField(form, field::kOwnDar, numbers, read);
   const std::optional<double> months = NumberField(form, field::kInterval, numbers, read);
-  r.testIntervalMonths.reset();
-  if (months && (*months < 1 || *months > 240 || *months != std::floor(*months))) {
-    if (read.problem.empty()) {
-      read.problem = std::string(field::kInterval) + ": it is 1 to 240 whole months, or empty for the plant's.";
-      read.field = field::kInterval;
-    }
-  } else if (months) {
-    r.testIntervalMonths = static_cast<int>(*months);
+  r.testIntervalMonths = TestIntervalMonths(months);
+  if (months && !r.testIntervalMonths && read.problem.empty()) {
+    read.problem = std::string(field::kInterval) + ": it is 1 to 240 whole months, or empty for the plant's.";
+    read.field = field::kInterval;
   }
   const std::string profile = form.Field(field::kProfile).value;
   r.profile = profile == field::kKindsProfile ? std::string() : profile;

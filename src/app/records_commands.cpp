@@ -232,8 +232,8 @@ int RunRecordsCommand(const CommandLine& options, const std::string& settingsFil
           ports.err << "print record: there is no printer to print on" << std::endl;
           return 1;
         }
-        const Profile profile = ProfileFor(store, asset);
         const std::optional<AssetHistory> history = asset ? ReadAssetHistory(store, asset->id) : std::nullopt;
+        const Profile profile = history ? history->profile : ProfileFor(store, asset);
         return PrintRunRecord(*ports.jobs, *run, asset, ports, &profile, history ? &*history : nullptr) ? 0 : 1;
       }
     }

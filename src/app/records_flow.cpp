@@ -113,6 +113,10 @@ std::string RecordsFlow::RunRecordSubject() const {
   return RunNumbers(k.Kept()) + (k.KeptAsset() ? " of " + k.KeptAsset()->tag : std::string()) + ", " + run.takenAt;
 }
 
+VerdictKind RecordLine::Verdict() const {
+  return kind == Kind::Pass ? VerdictKind::Pass : kind == Kind::Fail ? VerdictKind::Fail : VerdictKind::NotAssessed;
+}
+
 std::string RecordLine::Detail() const {
   std::string detail = subject;
   if (!subject.empty() && !(reason.empty() && figures.empty())) detail += ": ";
@@ -154,7 +158,7 @@ RecordLine RecordsFlow::Line() const {
   if (!run.endedEarly.empty()) reason = "ended early: " + run.endedEarly + (reason.empty() ? "" : "; " + reason);
   // A Watch beside the verdict (a Pass can be one), its reason first: it is what the
   // verdict alone does not say.
-  const RunWatch& watch = k.KeptWatch();
+  const RunWatch watch = k.KeptWatch();
   if (watch.watched) {
     return {kind, whole + "; Watch: " + watch.reason, VerdictName(run.verdict) + ", Watch", RunSubject(run, k.KeptAsset()),
             watch.reason + (reason.empty() ? "" : "; " + reason), DescribeRunBriefly(run, numbers_)};

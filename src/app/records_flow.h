@@ -38,6 +38,9 @@ struct RecordLine {
 
   // What follows the verdict: "run 12 of M-101: PI 1.80 is below 2.00 — R(60 s) ...".
   std::string Detail() const;
+  // The verdict the line is coloured by ("Pass, Watch" a Pass; a run not kept, or
+  // busy, Not assessed).
+  VerdictKind Verdict() const;
 };
 
 class RecordsFlow {

@@ -40,8 +40,7 @@ Rgb VerdictColour(VerdictKind verdict) {
 }
 
 Rgb VerdictColour(std::string_view verdict) {
-  // "Pass, Watch" is a Pass's colour.
-  const std::optional<VerdictKind> kind = VerdictNamed(std::string(verdict.substr(0, verdict.find(','))));
+  const std::optional<VerdictKind> kind = VerdictNamed(std::string(verdict));
   return VerdictColour(kind.value_or(VerdictKind::NotAssessed));
 }
 

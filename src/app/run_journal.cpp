@@ -199,8 +199,7 @@ std::optional<JournalEntry> ParseJournalText(const std::string& text, std::strin
     } else if (name == "asset-base") {
       rating.baseTemperatureC = NumberOf(value, bad);
     } else if (name == "asset-interval") {
-      const std::optional<double> months = NumberOf(value, bad);
-      if (months && *months >= 1 && *months <= 240) rating.testIntervalMonths = static_cast<int>(*months);
+      rating.testIntervalMonths = TestIntervalMonths(NumberOf(value, bad));
     } else if (name == "asset-min-mohm") {
       rating.own.minResistanceMegaOhm = NumberOf(value, bad);
     } else if (name == "asset-min-pi") {

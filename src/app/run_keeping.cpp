@@ -26,7 +26,6 @@ Asset Tagged(Asset asset, const std::string& tag) {
   return asset;
 }
 
-// The entry's runs kept (or found kept already, by their identities) under its asset.
 // The history of the asset the runs were kept under, for the strip's Watch and the printed
 // record; none for runs kept without an asset.
 std::optional<AssetHistory> HistoryOf(RecordStore& store, const std::vector<TestRun>& runs) {
@@ -34,6 +33,7 @@ std::optional<AssetHistory> HistoryOf(RecordStore& store, const std::vector<Test
   return ReadAssetHistory(store, *runs.back().assetId);
 }
 
+// The entry's runs kept (or found kept already, by their identities) under its asset.
 std::pair<std::vector<TestRun>, std::optional<Asset>> KeepEntry(RecordStore& store, const JournalEntry& entry) {
   std::optional<Asset> asset;
   if (!entry.conditions.assetTag.empty()) asset = store.AssetTagged(Tagged(entry.newAsset, entry.conditions.assetTag));
@@ -159,9 +159,8 @@ void RunKeeping::Recover(const std::function<std::vector<RunRow>()>& rowsOf) {
   KeepWaiting();
 }
 
-void RunKeeping::TakeHistory(std::optional<AssetHistory> history) {
-  keptHistory_ = std::move(history);
-  keptWatch_ = keptHistory_ && !kept_.empty() ? WatchIn(*keptHistory_, kept_.back().id, numbers_) : RunWatch{};
+RunWatch RunKeeping::KeptWatch() const {
+  return keptHistory_ && !kept_.empty() ? WatchIn(*keptHistory_, kept_.back().id, numbers_) : RunWatch{};
 }
 
 void RunKeeping::DownloadStarts() {
@@ -172,7 +171,7 @@ void RunKeeping::DownloadStarts() {
   entry_.host = HostName();
   kept_.clear();
   keptAsset_.reset();
-  TakeHistory(std::nullopt);
+  keptHistory_.reset();
   problem_.clear();
   screenOnDisk_ = true;
   state_ = OnScreen::Downloading;
@@ -255,7 +254,7 @@ void RunKeeping::Answered(const JournalEntry& entry, Keep kept) {
     screenOnDisk_ = true;
     kept_ = std::move(kept.runs);
     keptAsset_ = std::move(kept.asset);
-    TakeHistory(std::move(kept.history));
+    keptHistory_ = std::move(kept.history);
     problem_.clear();
     Show();
     return;
@@ -303,7 +302,7 @@ void RunKeeping::Refresh() {
           state_ = runs.empty() ? OnScreen::Deleted : OnScreen::Kept;
           if (!runs.empty()) kept_ = std::move(runs);
           keptAsset_ = std::move(asset);
-          TakeHistory(std::move(history));
+          keptHistory_ = std::move(history);
           Show();
         };
       },
@@ -347,7 +346,7 @@ bool RunKeeping::Apply(const RunConditions& conditions, const std::optional<Asse
           if (state_ != OnScreen::Kept || entry_.runs != ids) return;
           kept_ = std::move(runs);
           keptAsset_ = std::move(asset);
-          TakeHistory(std::move(history));
+          keptHistory_ = std::move(history);
           Show();
         };
       },

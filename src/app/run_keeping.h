@@ -59,7 +59,7 @@ class RunKeeping {
   const std::optional<Asset>& KeptAsset() const { return keptAsset_; }
   // Whether the run on screen, once kept, is a Watch against its asset's runs before it;
   // its asset's history as the records held it then (for the printed record).
-  const RunWatch& KeptWatch() const { return keptWatch_; }
+  RunWatch KeptWatch() const;
   const std::optional<AssetHistory>& KeptHistory() const { return keptHistory_; }
   // How the figures of a Watch's reason are written.
   void SetNumbers(NumberFormat numbers) { numbers_ = std::move(numbers); }
@@ -113,7 +113,6 @@ class RunKeeping {
     std::optional<Asset> asset;
     std::optional<AssetHistory> history;
   };
-  void TakeHistory(std::optional<AssetHistory> history);
   void Ask(JournalEntry entry);
   void Answered(const JournalEntry& entry, Keep kept);
   void Failed(const JournalEntry& entry, const std::string& error);
@@ -130,7 +129,6 @@ class RunKeeping {
   JournalEntry entry_;
   std::vector<TestRun> kept_;
   std::optional<AssetHistory> keptHistory_;
-  RunWatch keptWatch_;
   NumberFormat numbers_;
   std::optional<Asset> keptAsset_;
   std::string problem_;

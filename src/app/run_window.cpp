@@ -97,10 +97,7 @@ void RunWindow::Follow(RecordsWorker& worker, std::function<void()> shown) {
 
 void RunWindow::ReadHistory(RecordsWorker& worker) {
   const std::optional<std::int64_t> assetId = asset_ ? std::optional(asset_->id) : std::nullopt;
-  if (!assetId) {
-    history_.reset();
-    return;
-  }
+  if (!assetId) return;
   worker.Ask(
       alive_, RecordsWorker::Kind::Read,
       [this, assetId](RecordStore& store) -> RecordsWorker::Answer {
@@ -115,13 +112,14 @@ void RunWindow::Reread(RecordsWorker& worker) {
   const std::int64_t id = run_.id;
   worker.Ask(
       alive_, RecordsWorker::Kind::Read,
-      [this, identity, id, &worker](RecordStore& store) -> RecordsWorker::Answer {
+      [this, identity, id](RecordStore& store) -> RecordsWorker::Answer {
         std::optional<TestRun> run = identity.empty() ? store.Run(id) : store.RunByIdentity(identity);
         std::optional<Asset> asset = run && run->assetId ? store.AssetById(*run->assetId) : std::nullopt;
-        return [this, &worker, run = std::move(run), asset = std::move(asset)]() mutable {
+        std::optional<AssetHistory> history = asset ? ReadAssetHistory(store, asset->id) : std::nullopt;
+        return [this, run = std::move(run), asset = std::move(asset), history = std::move(history)]() mutable {
           deleted_ = !run;
           if (run) Show(std::move(*run), std::move(asset));
-          ReadHistory(worker);
+          history_ = std::move(history);
           if (shown_) shown_();
         };
       },

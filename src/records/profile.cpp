@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "store/plant_settings.h"
 #include "store/record_tables.h"
 
 namespace kelvatrix {
@@ -126,7 +127,7 @@ std::optional<std::string> ProfileProblem(const Profile& profile) {
   if (profile.darMinimum && !Positive(*profile.darMinimum)) return "the minimum DAR must be above 0";
   if (profile.piWaivedAboveMegaOhm && !Positive(*profile.piWaivedAboveMegaOhm))
     return "the resistance above which PI is not assessed must be above 0";
-  if (profile.testIntervalMonths && (*profile.testIntervalMonths < 1 || *profile.testIntervalMonths > 240))
+  if (profile.testIntervalMonths && !TestIntervalMonths(*profile.testIntervalMonths))
     return "a test interval is 1 to 240 whole months";
   return std::nullopt;
 }

@@ -15,6 +15,10 @@ struct PlantSettings {
   double piFall = 0.25;     // PI fallen below the first recorded by more than this part of it
 };
 
+// A test interval in whole months, 1 to 240 (twenty years); nothing for any other figure,
+// typed or found in the records.
+std::optional<int> TestIntervalMonths(std::optional<double> months);
+
 // What is wrong with the figures, in words; nothing: they may be kept.
 std::optional<std::string> PlantSettingsProblem(const PlantSettings& plant);
 

@@ -38,8 +38,7 @@ Asset AssetOf(const std::vector<OdbcText>& row) {
   r.own.minPolarisationIndex = NumberOf(row[11]);
   r.own.minAbsorptionRatio = NumberOf(row[12]);
   r.profile = TextOf(row[13]);
-  if (const std::optional<double> months = NumberOf(row[14]); months && *months >= 1 && *months <= 240)
-    r.testIntervalMonths = static_cast<int>(*months);
+  r.testIntervalMonths = TestIntervalMonths(NumberOf(row[14]));
   return asset;
 }
 

@@ -70,8 +70,7 @@ Profile ProfileOf(const std::vector<OdbcText>& row) {
   p.darMinimum = NumberOf(row[16]);
   p.dar = *dar;
   p.piWaivedAboveMegaOhm = NumberOf(row[18]);
-  if (const std::optional<double> months = NumberOf(row[19]); months && *months >= 1 && *months <= 240)
-    p.testIntervalMonths = static_cast<int>(*months);
+  p.testIntervalMonths = TestIntervalMonths(NumberOf(row[19]));
   return p;
 }
 

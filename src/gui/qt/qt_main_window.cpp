@@ -163,7 +163,7 @@ void QtMainWindow::ShowRecordLine() {
   // what matters most is what a narrow window still shows.
   const RecordLine line = logic_.LastRecordLine();
   recordVerdict_->setStyleSheet(
-      QStringLiteral("color: %1; font-weight: bold;").arg(ToQColor(VerdictColour(line.verdict)).name()));
+      QStringLiteral("color: %1; font-weight: bold;").arg(ToQColor(VerdictColour(line.Verdict())).name()));
   recordVerdict_->setText(QString::fromStdString(line.verdict));
   recordVerdict_->setToolTip(QString::fromStdString(line.text));
   const std::string detail = line.Detail();

@@ -202,7 +202,7 @@ void Win32MainWindow::LayOut() {
 
 void Win32MainWindow::ShowRecordLine() {
   const RecordLine line = logic_.LastRecordLine();
-  const Rgb colour = VerdictColour(line.verdict);
+  const Rgb colour = VerdictColour(line.Verdict());
   verdictColour_ = RGB(colour.red, colour.green, colour.blue);
   SetWindowTextW(recordVerdict_, Wide(line.verdict).c_str());
   const std::string detail = line.Detail();

@@ -249,6 +249,8 @@ int RunBatch(MainWindow::StartupOutcome outcome, MainWindow& window, MessageLoop
   }
   if (keeping.State() == RunKeeping::OnScreen::Kept) {
     for (const TestRun& run : keeping.Kept()) PrintLine("record: " + DescribeRun(run, keeping.KeptAsset()));
+    // A run that passes can still be a Watch against its asset's runs before it.
+    if (const RunWatch watch = keeping.KeptWatch(); watch.watched) PrintLine("watch: " + watch.reason);
   }
   if (!options.saveXls.empty()) BatchSave(window, dialogs, options.saveXls, status);
   if (options.printData) BatchPrint("data", [&] { return window.printdatabClick(); }, status);

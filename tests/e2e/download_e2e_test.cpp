@@ -151,6 +151,26 @@ class DownloadEndToEnd : public QObject {
   // at 60 s 11.2, at 600 s 38.6; DAR 11.2 / 6.01, PI 38.6 / 11.2. The batch's line and the
   // rows are the same text under a locale whose decimal point is a comma; the printed
   // summary is written in that locale's convention.
+  // A batch says a run is a Watch: M-7 read 89,600 M ohm at 40 degC (11,200 at 70 degC),
+  // then 1,400 (11,200 at 10 degC), 98 % less, and still passes.
+  void aBatchSaysWhenARunIsAWatch() {
+    QString outputs[2];
+    const char* temperatures[2] = {"70", "10"};
+    for (int i = 0; i < 2; ++i) {
+      const test::ProgramRun run = test::RunProgram(
+          QStringLiteral(KELVATRIX_EXECUTABLE), source_->Dir(),
+          {QStringLiteral("--batch"), QStringLiteral("--simulate"), QStringLiteral("--asset"), QStringLiteral("M-7"),
+           QStringLiteral("--temperature"), QString::fromLatin1(temperatures[i])},
+          60000, {QStringLiteral("LC_ALL=C.UTF-8")});
+      QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+      outputs[i] = QString(run.output);
+    }
+    QVERIFY2(!outputs[0].contains(QStringLiteral("watch: ")), qPrintable(outputs[0]));
+    QVERIFY2(outputs[1].contains(QRegularExpression(QStringLiteral(
+                 "\\nwatch: R\\(60 s\\) at 40 \u00b0C fell 98 % from 89,600 M ohm \\(run \\d+ of [0-9-]+\\) to 1,400 M ohm"))),
+             qPrintable(outputs[1]));
+  }
+
   void theRunsFiguresAreStoredAlikeAndPrintedInTheLocalesConvention() {
     const QString figures = QStringLiteral(
         "indices: 5,000 V for 600 s; R(15 s) 3,050 M ohm, R(30 s) 6,010 M ohm, R(60 s) 11,200 M "
